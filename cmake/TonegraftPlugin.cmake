@@ -1,0 +1,56 @@
+# The plug-in itself. juce_add_plugin makes "Tonegraft" a static library holding
+# our code and JUCE's modules (compiled once); the VST3 and Standalone wrappers and
+# the tests all link that one library.
+juce_add_plugin(Tonegraft
+    PRODUCT_NAME                "Tonegraft"
+    COMPANY_NAME                "Velmora"
+    VERSION                     "${PROJECT_VERSION}"
+    PLUGIN_MANUFACTURER_CODE    Velm
+    PLUGIN_CODE                 Vtgf
+    FORMATS                     VST3 Standalone
+    VST3_CATEGORIES             Fx Analyzer EQ
+    IS_SYNTH                    FALSE
+    NEEDS_MIDI_INPUT            FALSE
+    NEEDS_MIDI_OUTPUT           FALSE
+    IS_MIDI_EFFECT              FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD     FALSE)
+
+target_compile_definitions(Tonegraft
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_WINDOWS_MEDIA_FORMAT=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        $<$<BOOL:${TONEGRAFT_LOG_ASSERTIONS}>:JUCE_LOG_ASSERTIONS=1>)
+
+# JUCE's headers are third-party code: include them as system headers so that our
+# warning flags do not apply to them.
+target_include_directories(Tonegraft SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
+
+target_include_directories(Tonegraft PRIVATE "${PROJECT_SOURCE_DIR}")
+
+target_link_libraries(Tonegraft
+    PRIVATE
+        TonegraftResources
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        tonegraft_fft
+        juce::juce_recommended_config_flags)
+
+# What a test or tool needs to compile against the plug-in's code without building
+# JUCE again: the library plus its include paths and JUCE configuration.
+add_library(TonegraftShared INTERFACE)
+target_link_libraries(TonegraftShared INTERFACE Tonegraft)
+target_include_directories(TonegraftShared INTERFACE "${PROJECT_SOURCE_DIR}")
+target_include_directories(TonegraftShared SYSTEM INTERFACE
+    "${JUCE_MODULES_DIR}"
+    "$<FILTER:$<TARGET_PROPERTY:Tonegraft,INCLUDE_DIRECTORIES>,EXCLUDE,^${PROJECT_SOURCE_DIR}$>")
+target_compile_definitions(TonegraftShared INTERFACE
+    "$<TARGET_PROPERTY:Tonegraft,COMPILE_DEFINITIONS>")

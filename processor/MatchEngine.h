@@ -1,0 +1,146 @@
+#pragma once
+
+#include "fft/PartitionedConvolver.h"
+#include "processor/TripleBuffer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One captured spectrum: the running sum of per-window magnitude spectra and the
+// number of windows summed. Read and written only under MatchEngine::stateLock.
+struct MagnitudeAccumulator
+{
+    std::array<float, 8192> magnitudes {};
+    int blocksProcessed = 0;
+};
+
+// The plug-in's signal engine: capture on the audio thread, analysis and filter
+// design on its own worker thread, and the convolver pair that applies the filter.
+// Fields are public: the processor, the plug-in state and the editor use them.
+class MatchEngine
+{
+public:
+    static constexpr int spectrumSize = 8192;
+    static constexpr int hopSize = 2048;
+    static constexpr int scratchSize = 20000;
+    static constexpr int maxLiveSpectra = 32;
+    static constexpr int numParameters = 12;
+    static constexpr int convolverBlockSize = 64;
+
+    using ConvolverHandle = std::shared_ptr<convolution::PartitionedConvolver>;
+    using Spectrum = std::array<float, spectrumSize>;
+
+    // Tests drive the worker's steps by hand; the plug-in always runs the thread.
+    enum class Worker { running, manual };
+
+    explicit MatchEngine (Worker mode = Worker::running);
+    ~MatchEngine();
+
+    //==============================================================================
+    void setParameter (int index, double value);
+    void reapplyParameters();
+
+    // Audio thread: capture and convolution of one block, in place.
+    void process (juce::AudioBuffer<float>& buffer);
+
+    // Restarts the analysis window; safe from any thread, takes effect no later than
+    // the audio thread's next block.
+    void restartAnalysisWindow() noexcept;
+
+    //==============================================================================
+    // Worker thread.
+    void workerLoop();
+    void runAnalysisStep();     // takes the newest published window, under stateLock
+    void runRedesignStep();     // curve, IR and a new convolver pair, under stateLock
+
+    //==============================================================================
+    // Spectra and matching curve. updateMatchCurve needs stateLock held by the caller;
+    // the other three take it themselves.
+    void updateMatchCurve();
+    static void smoothMagnitudes (float smoothingAmount, const float* in, float* out);
+    void averageLiveFrames (float* out);
+    void copyScaledSource (float* out);
+    void swapTargetAndSource();
+
+    // Minimum-phase IR of the current curve at irSampleRate; empty when the curve has
+    // no TARGET behind it. The caller holds stateLock.
+    std::vector<float> designImpulseResponse();
+
+    //==============================================================================
+    std::mutex stateLock;
+
+    std::atomic<int> sampleRate { 48000 };
+
+    std::array<float, spectrumSize> analysisFifo {};
+    std::atomic<int> fifoWritePos { 0 };
+    std::atomic<bool> fifoRestartRequested { false };
+
+    std::array<float, scratchSize> monoScratch;
+    std::array<float, scratchSize> convolverOut;
+
+    // Published analysis windows; "a window is ready" is analysisBlock.hasFresh().
+    TripleBuffer<Spectrum> analysisBlock;
+
+    std::vector<std::vector<float>> liveSpectra;
+
+    std::atomic<bool> redesignPending { false };
+
+    MagnitudeAccumulator target;
+    MagnitudeAccumulator source;
+
+    Spectrum matchCurve {};
+    std::vector<float> impulseResponse;
+    std::atomic<float> irPeak { 0.0f };
+
+    std::function<void()> onUpdate = [] {};
+
+    // Written by the worker under stateLock, read by the audio thread without waiting.
+    TripleBuffer<ConvolverHandle> convolverLeft;
+    TripleBuffer<ConvolverHandle> convolverRight;
+    ConvolverHandle installedLeft, installedRight;   // the worker's view of the pair, under stateLock
+
+    juce::dsp::FFT designFft { 13 };
+
+    std::thread worker;
+    std::atomic<bool> stopWorker { false };
+
+    std::array<std::atomic<float>, numParameters> rawParameters {};
+
+    std::atomic<float> smoothing { 0.0f };
+    std::atomic<float> lowsHz { 0.0f };
+    std::atomic<float> highsHz { 2000.0f };
+    std::atomic<float> amount { 0.0f };
+    std::atomic<int> irLength { 1024 };
+    std::atomic<int> irSampleRate { 44100 };
+    std::atomic<bool> normalise { false };
+    std::atomic<bool> stereoIn { false };
+    std::atomic<bool> recordTarget { false };
+    std::atomic<bool> recordSource { false };
+    std::atomic<float> gainTarget { 0.001f };
+    std::atomic<float> gainSource { 0.001f };
+    std::atomic<bool> audition { false };
+    std::atomic<bool> liveFft { false };
+    std::atomic<float> inputPower { 0.0f };
+
+    float sourceLevelDb = -90.0f;   // under stateLock
+    float targetLevelDb = -90.0f;   // under stateLock
+
+    std::atomic<int> updateCounter { 1 };
+
+private:
+    void captureBlock (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int& position);
+    void convolveBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    JUCE_DECLARE_NON_COPYABLE (MatchEngine)
+};
+
+// dst[i] += gain * src[i] for i in [0, count); nothing for count <= 0.
+void addScaled (float* dst, const float* src, float gain, int count) noexcept;

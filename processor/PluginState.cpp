@@ -1,0 +1,73 @@
+#include "processor/HushwardenAudioProcessor.h"
+
+namespace
+{
+    const char* const targetTag = "TargetFrequencyResponse";
+    const char* const sourceTag = "SourceFrequencyResponse";
+    const char* const countAttribute = "blocksProcessed";
+
+    std::unique_ptr<juce::XmlElement> spectrumToXml (const char* tag, const MagnitudeAccumulator& accumulator)
+    {
+        auto element = std::make_unique<juce::XmlElement> (tag);
+        element->addTextElement (juce::Base64::toBase64 (accumulator.magnitudes.data(),
+                                                         sizeof (accumulator.magnitudes)));
+        element->setAttribute (countAttribute, accumulator.blocksProcessed);
+        return element;
+    }
+
+    // Takes the spectrum element out of the root so that the parameter tree never
+    // holds it. Decoding writes over the sums from their first byte and stops at the
+    // first character outside the alphabet; bytes it does not reach keep their values.
+    void readSpectrum (juce::XmlElement& root, const char* tag, MagnitudeAccumulator& accumulator)
+    {
+        auto* element = root.getChildByName (tag);
+
+        if (element == nullptr)
+            return;
+
+        const auto text = element->getAllSubText();
+        const auto count = element->getIntAttribute (countAttribute, 1);
+        root.removeChildElement (element, true);
+
+        juce::MemoryOutputStream stream (accumulator.magnitudes.data(), sizeof (accumulator.magnitudes));
+        juce::Base64::convertFromBase64 (stream, text);
+        accumulator.blocksProcessed = count;
+    }
+}
+
+void HushwardenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto xml = parameters.copyState().createXml();
+
+    {
+        const std::lock_guard<std::mutex> lock (matcher.stateLock);
+        xml->addChildElement (spectrumToXml (targetTag, matcher.target).release());
+        xml->addChildElement (spectrumToXml (sourceTag, matcher.source).release());
+    }
+
+    destData.reset();
+    copyXmlToBinary (*xml, destData);
+}
+
+void HushwardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    {
+        {
+            const std::lock_guard<std::mutex> lock (matcher.stateLock);
+            readSpectrum (*xml, targetTag, matcher.target);
+            readSpectrum (*xml, sourceTag, matcher.source);
+        }
+
+        // Not under stateLock: the tree's listener ends in setParameter, whose Live
+        // step takes it.
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    }
+
+    pushAllParametersToMatcher();
+    matcher.restartAnalysisWindow();
+
+    const std::lock_guard<std::mutex> lock (matcher.stateLock);
+    matcher.updateMatchCurve();
+}

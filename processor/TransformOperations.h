@@ -1,0 +1,26 @@
+#pragma once
+
+#include <complex>
+#include <vector>
+
+// Array operations of the analysis and of the minimum-phase IR design. Each takes its
+// input by value and returns a new array.
+
+// Linear interpolation in an 8192-value array, 0 <= x < 8192.
+float interpolate (const float* values, float x);
+
+// Unscaled forward transform; empty unless the size is 2^n with n in 6..16.
+std::vector<std::complex<float>> fftForward (std::vector<std::complex<float>> x);
+
+// fftForward scaled by 1/N (a forward transform, not an inverse one).
+std::vector<std::complex<float>> scaledTransform (std::vector<std::complex<float>> x);
+
+std::vector<std::complex<float>> analyticSignal (std::vector<float> x);
+std::vector<float> makeMinimumPhase (std::vector<float> h);
+
+std::vector<std::complex<float>> toComplex (std::vector<float> x);
+std::vector<std::complex<float>> toComplex (const float* values, int count);
+std::vector<float> toMagnitudes (std::vector<std::complex<float>> x);
+std::vector<float> naturalLog (std::vector<float> x);
+std::vector<float> negatedImaginaryParts (std::vector<std::complex<float>> x);
+std::vector<float> realParts (std::vector<std::complex<float>> x);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs everything Tonegraft needs on Debian 12, from Debian's own packages.
+set -euo pipefail
+
+packages=(
+    # build
+    g++ cmake ninja-build pkg-config ccache
+    # JUCE 7.0.5 with its CMake support and juceaide
+    juce-modules-source
+    # tests, benchmarks, headless windows, fonts
+    libgtest-dev libbenchmark-dev libfftw3-dev xvfb xauth fonts-open-sans
+)
+
+run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+export DEBIAN_FRONTEND=noninteractive
+run apt-get update
+run apt-get install -y --no-install-recommends "${packages[@]}"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the whole test suite: the Debug build, the AddressSanitizer/UBSan build and
+# the ThreadSanitizer build of the threading tests.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+run_suite() {
+    local dir="$1"; shift
+    cmake --build "$repo/$dir" --parallel "$jobs"
+    ctest --test-dir "$repo/$dir" --output-on-failure --parallel "$jobs" "$@"
+}
+
+step "Debug build and tests"
+configure build/debug Debug
+run_suite build/debug
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+configure build/asan Debug -DTONEGRAFT_SANITIZE=address,undefined
+run_suite build/asan
+
+step "ThreadSanitizer build and threading tests"
+configure build/tsan Debug -DTONEGRAFT_SANITIZE=thread
+run_suite build/tsan -L threading
+
+step "All test runs passed"
