@@ -178,6 +178,24 @@ namespace
         return d;
     }
 
+    // Band levels of one channel of the recorded TARGET, the auditioned input and its output.
+    struct ChannelBands
+    {
+        Levels target, input, output;
+
+        Levels gain() const { return difference (output, input, false); }
+    };
+
+    std::vector<ChannelBands> measureChannels (const Stereo& target, const Stereo& input, const Stereo& output)
+    {
+        std::vector<ChannelBands> channels;
+
+        for (const auto channel : { &Stereo::left, &Stereo::right })
+            channels.push_back ({ thirdOctaveBands (target.*channel), thirdOctaveBands (input.*channel), thirdOctaveBands (output.*channel) });
+
+        return channels;
+    }
+
     void expectBandsWithin (const char* what, const Levels& errors, double toleranceDb)
     {
         std::cout << what << " (dB per third-octave band):\n";
@@ -298,18 +316,12 @@ TEST_F (MatchingEndToEnd, WhiteNoiseThroughTheFilterTakesThePinkTargetsShape)
     const auto input = whiteStereo (31);
     const auto output = audition (input);
 
-    for (const auto channel : { &Stereo::left, &Stereo::right })
+    for (const auto& bands : measureChannels (pink, input, output))
     {
-        const auto targetBands = thirdOctaveBands (pink.*channel);
-        const auto inputBands = thirdOctaveBands (input.*channel);
-        const auto outputBands = thirdOctaveBands (output.*channel);
-
-        expectBandsWithin ("output against the TARGET's shape, level removed",
-                           difference (outputBands, targetBands, true), 1.5);
+        expectBandsWithin ("output against the TARGET's shape, level removed", difference (bands.output, bands.target, true), 1.5);
 
         // The filter realises the curve at its level: measured gain against the curve's.
-        expectBandsWithin ("measured gain against the matching curve",
-                           difference (difference (outputBands, inputBands, false), curve, false), 1.5);
+        expectBandsWithin ("measured gain against the matching curve", difference (bands.gain(), curve, false), 1.5);
     }
 }
 
@@ -325,19 +337,15 @@ TEST_F (MatchingEndToEnd, TargetOnlyGivesTheInputTheTargetsShapeAtTheTargetsLeve
         EXPECT_EQ (engine().source.blocksProcessed, 0);
     }
 
+    // A coloured input: the gain, not the output, takes the TARGET's shape.
     const auto curve = curveBands (installedCurve());
-    const auto input = whiteStereo (51);
+    const auto input = pinkStereo (51);
     const auto output = audition (input);
 
-    for (const auto channel : { &Stereo::left, &Stereo::right })
+    for (const auto& bands : measureChannels (pink, input, output))
     {
-        const auto targetBands = thirdOctaveBands (pink.*channel);
-        const auto inputBands = thirdOctaveBands (input.*channel);
-        const auto outputBands = thirdOctaveBands (output.*channel);
-        const auto gain = difference (outputBands, inputBands, false);
-
-        expectBandsWithin ("gain against the TARGET's shape, level removed", difference (gain, targetBands, true), 1.5);
-        expectBandsWithin ("measured gain against the scaled TARGET average", difference (gain, curve, false), 1.5);
+        expectBandsWithin ("gain against the TARGET's shape, level removed", difference (bands.gain(), bands.target, true), 1.5);
+        expectBandsWithin ("measured gain against the scaled TARGET average", difference (bands.gain(), curve, false), 1.5);
     }
 }
 
@@ -352,10 +360,6 @@ TEST_F (MatchingEndToEnd, AmountZeroPassesTheInput)
     const auto input = whiteStereo (81);
     const auto output = audition (input);
 
-    for (const auto channel : { &Stereo::left, &Stereo::right })
-    {
-        const auto inputBands = thirdOctaveBands (input.*channel);
-        const auto outputBands = thirdOctaveBands (output.*channel);
-        expectBandsWithin ("output against input", difference (outputBands, inputBands, false), 0.05);
-    }
+    for (const auto& bands : measureChannels (input, input, output))
+        expectBandsWithin ("output against input", bands.gain(), 0.05);
 }
