@@ -90,12 +90,13 @@ void MatchEngine::updateMatchCurve()
     const auto sourceFactor = gainSource.load() / (float) source.blocksProcessed;
 
     // A count of 0 makes its factor infinite: NaN throughout while no TARGET exists.
-    if (source.blocksProcessed != 0)
-        for (int k = 0; k < size; ++k)
-            ratio[(size_t) k] = (targetFactor * target.magnitudes[(size_t) k]) / (sourceFactor * source.magnitudes[(size_t) k]);
-    else
-        for (int k = 0; k < size; ++k)
-            ratio[(size_t) k] = targetFactor * target.magnitudes[(size_t) k];
+    // Without a SOURCE its average counts as 1 in every bin.
+    for (int k = 0; k < size; ++k)
+    {
+        const auto scaledTarget = targetFactor * target.magnitudes[(size_t) k];
+        ratio[(size_t) k] = source.blocksProcessed != 0 ? scaledTarget / (sourceFactor * source.magnitudes[(size_t) k])
+                                                        : scaledTarget;
+    }
 
     smoothMagnitudes (smoothing.load(), ratio.data(), smoothed.data());
 
