@@ -9,7 +9,7 @@
 //   with R[k] = sum a[j] cos(2 pi k j / n) and I[k] = sum a[j] sin(2 pi k j / n);
 //   backward (isgn = -1) takes that layout and returns n/2 times the inverse transform.
 //
-// How it works: the n reals are taken as n/2 complex values z[j] = a[2j] + i a[2j+1], given a
+// How it works: the n reals are taken as n/2 complex values z[j] = a[2j] + i a[2j+1], transformed by a
 // complex FFT of M = n/2 points, and a split step recovers the real transform from it.
 //
 // The complex FFT runs on natural-order input and leaves its result in bit-reversed order,

@@ -31,63 +31,66 @@ void realFftForwardInverse (benchmark::State& state)
     }
 }
 
-void fftwFloatForwardInverse (benchmark::State& state)
+// FFTW's float and double interfaces differ only in their prefix.
+template <typename Real>
+struct Fftw;
+
+template <>
+struct Fftw<float>
 {
+    static constexpr auto allocReal = fftwf_alloc_real;
+    static constexpr auto allocComplex = fftwf_alloc_complex;
+    static constexpr auto planForward = fftwf_plan_dft_r2c_1d;
+    static constexpr auto planBackward = fftwf_plan_dft_c2r_1d;
+    static constexpr auto execute = fftwf_execute;
+    static constexpr auto destroyPlan = fftwf_destroy_plan;
+    static constexpr auto release = fftwf_free;
+};
+
+template <>
+struct Fftw<double>
+{
+    static constexpr auto allocReal = fftw_alloc_real;
+    static constexpr auto allocComplex = fftw_alloc_complex;
+    static constexpr auto planForward = fftw_plan_dft_r2c_1d;
+    static constexpr auto planBackward = fftw_plan_dft_c2r_1d;
+    static constexpr auto execute = fftw_execute;
+    static constexpr auto destroyPlan = fftw_destroy_plan;
+    static constexpr auto release = fftw_free;
+};
+
+template <typename Real>
+void fftwForwardInverse (benchmark::State& state)
+{
+    using Api = Fftw<Real>;
     const auto n = static_cast<int> (state.range (0));
-    auto* input = fftwf_alloc_real (static_cast<size_t> (n));
-    auto* output = fftwf_alloc_real (static_cast<size_t> (n));
-    auto* spectrum = fftwf_alloc_complex (static_cast<size_t> (n / 2 + 1));
+    auto* input = Api::allocReal (static_cast<size_t> (n));
+    auto* output = Api::allocReal (static_cast<size_t> (n));
+    auto* spectrum = Api::allocComplex (static_cast<size_t> (n / 2 + 1));
 
     // Planning with FFTW_MEASURE overwrites the arrays, so the input comes after it.
-    auto* forward = fftwf_plan_dft_r2c_1d (n, input, spectrum, FFTW_MEASURE);
-    auto* backward = fftwf_plan_dft_c2r_1d (n, spectrum, output, FFTW_MEASURE);
+    auto* forward = Api::planForward (n, input, spectrum, FFTW_MEASURE);
+    auto* backward = Api::planBackward (n, spectrum, output, FFTW_MEASURE);
     const auto noise = benchsignals::noise (static_cast<size_t> (n), 1, 1.0f);
     std::copy (noise.begin(), noise.end(), input);
 
     for (auto _ : state)
     {
-        fftwf_execute (forward);
-        fftwf_execute (backward);
+        Api::execute (forward);
+        Api::execute (backward);
         benchmark::DoNotOptimize (output);
         benchmark::ClobberMemory();
     }
 
-    fftwf_destroy_plan (backward);
-    fftwf_destroy_plan (forward);
-    fftwf_free (spectrum);
-    fftwf_free (output);
-    fftwf_free (input);
-}
-
-void fftwDoubleForwardInverse (benchmark::State& state)
-{
-    const auto n = static_cast<int> (state.range (0));
-    auto* input = fftw_alloc_real (static_cast<size_t> (n));
-    auto* output = fftw_alloc_real (static_cast<size_t> (n));
-    auto* spectrum = fftw_alloc_complex (static_cast<size_t> (n / 2 + 1));
-
-    auto* forward = fftw_plan_dft_r2c_1d (n, input, spectrum, FFTW_MEASURE);
-    auto* backward = fftw_plan_dft_c2r_1d (n, spectrum, output, FFTW_MEASURE);
-    const auto noise = benchsignals::noise (static_cast<size_t> (n), 1, 1.0f);
-    std::copy (noise.begin(), noise.end(), input);
-
-    for (auto _ : state)
-    {
-        fftw_execute (forward);
-        fftw_execute (backward);
-        benchmark::DoNotOptimize (output);
-        benchmark::ClobberMemory();
-    }
-
-    fftw_destroy_plan (backward);
-    fftw_destroy_plan (forward);
-    fftw_free (spectrum);
-    fftw_free (output);
-    fftw_free (input);
+    Api::destroyPlan (backward);
+    Api::destroyPlan (forward);
+    Api::release (spectrum);
+    Api::release (output);
+    Api::release (input);
 }
 
 } // namespace
 
 BENCHMARK (realFftForwardInverse)->Name ("RealFFT/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);
-BENCHMARK (fftwFloatForwardInverse)->Name ("FFTW float/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);
-BENCHMARK (fftwDoubleForwardInverse)->Name ("FFTW double/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);
+BENCHMARK (fftwForwardInverse<float>)->Name ("FFTW float/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);
+BENCHMARK (fftwForwardInverse<double>)->Name ("FFTW double/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);
