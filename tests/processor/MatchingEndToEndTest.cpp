@@ -96,7 +96,7 @@ namespace
     }
 
     // Long-term spectrum (averaged Hann-windowed 8192-point transforms, half overlapping)
-    // summed into the bands.
+    // as the mean power per bin in each band: the level a filter's gain is compared with.
     Levels thirdOctaveBands (const Signal& x)
     {
         constexpr int order = 13;
@@ -123,12 +123,18 @@ namespace
         for (const auto centre : bandCentres())
         {
             auto sum = 0.0;
+            auto count = 0;
 
             for (size_t k = 0; k < power.size(); ++k)
+            {
                 if (inBand ((double) k * sampleRate / size, centre))
+                {
                     sum += power[k];
+                    ++count;
+                }
+            }
 
-            levels.push_back (10.0 * std::log10 (sum));
+            levels.push_back (10.0 * std::log10 (sum / count));
         }
 
         return levels;
@@ -349,7 +355,11 @@ TEST_F (MatchingEndToEnd, TargetOnlyGivesTheInputTheTargetsShapeAtTheTargetsLeve
     }
 }
 
-TEST_F (MatchingEndToEnd, AmountZeroPassesTheInput)
+// Amount 0 makes the curve exactly 1. The design still takes out DC and Nyquist, and
+// the minimum-phase form of those two notches shifts the phase of the lowest and highest
+// frequencies, so the output is not the input sample for sample (about -26 dB of residual
+// for white noise); its spectrum is the input's.
+TEST_F (MatchingEndToEnd, AmountZeroPassesTheInputsSpectrum)
 {
     record (engine().recordTarget, pinkStereo (61));
     record (engine().recordSource, whiteStereo (71));
@@ -357,9 +367,21 @@ TEST_F (MatchingEndToEnd, AmountZeroPassesTheInput)
     setParameter (ParameterIndex::amount, 0.0f);
     waitForRedesign();
 
+    const auto curve = installedCurve();
+
+    for (size_t k = 1; k < 4096; ++k)
+        ASSERT_EQ (curve[k], 1.0f) << "bin " << k;
+
     const auto input = whiteStereo (81);
     const auto output = audition (input);
 
     for (const auto& bands : measureChannels (input, input, output))
-        expectBandsWithin ("output against input", bands.gain(), 0.05);
+    {
+        const auto gain = bands.gain();
+        expectBandsWithin ("output against input", gain, 0.2);
+
+        // From 630 Hz up the notches leave no trace.
+        for (size_t band = 8; band < gain.size(); ++band)
+            EXPECT_NEAR (gain[band], 0.0, 0.02) << "band " << bandCentres()[band] << " Hz";
+    }
 }
