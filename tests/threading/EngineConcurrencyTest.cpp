@@ -41,7 +41,9 @@ namespace
 
 TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChangesFromOtherThreads)
 {
-    constexpr int audioBlocks = 1500;
+    // The run is bounded by work: every side does at least this many rounds.
+    constexpr int minimumRounds = 100;
+    constexpr int maximumAudioBlocks = 1000000;
     constexpr int blockSize = 256;
 
     HushwardenAudioProcessor processor;
@@ -55,13 +57,20 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
         engine.target.blocksProcessed = 1;
     }
 
+    std::atomic<int> redesigns { 0 }, parameterRounds { 0 }, editorRounds { 0 };
+
+    {
+        const std::lock_guard<std::mutex> lock (engine.stateLock);
+        engine.onUpdate = [&processor, &redesigns] { processor.notifyEditor(); ++redesigns; };
+    }
+
     std::atomic<bool> audioDone { false };
 
     std::thread parameterThread ([&]
     {
         juce::Random random (7);
 
-        while (! audioDone.load())
+        for (; ! audioDone.load(); ++parameterRounds)
             for (auto* parameter : processor.getParameters())
                 parameter->setValueNotifyingHost (random.nextFloat());
     });
@@ -71,7 +80,7 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
         juce::Random random (8);
         std::array<float, MatchEngine::spectrumSize> plot {};
 
-        for (int round = 0; ! audioDone.load(); ++round)
+        for (int round = 0; ! audioDone.load(); ++round, ++editorRounds)
         {
             pressRecord (engine, round % 4);
 
@@ -91,9 +100,9 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
 
             // The plot's reads under the lock.
             const std::lock_guard<std::mutex> lock (engine.stateLock);
-            ASSERT_LE (engine.liveSpectra.size(), (size_t) MatchEngine::maxLiveSpectra);
-            ASSERT_GE (engine.target.blocksProcessed, 0);
-            ASSERT_GE (engine.source.blocksProcessed, 0);
+            EXPECT_LE (engine.liveSpectra.size(), (size_t) MatchEngine::maxLiveSpectra);
+            EXPECT_GE (engine.target.blocksProcessed, 0);
+            EXPECT_GE (engine.source.blocksProcessed, 0);
             plot[0] = engine.matchCurve[1] + (engine.impulseResponse.empty() ? 0.0f : engine.impulseResponse[0]);
         }
     });
@@ -103,7 +112,12 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
     juce::MidiBuffer midi;
     auto nonFiniteOutputs = 0;
 
-    for (int block = 0; block < audioBlocks; ++block)
+    const auto othersBusy = [&]
+    {
+        return redesigns.load() < minimumRounds || parameterRounds.load() < minimumRounds || editorRounds.load() < minimumRounds;
+    };
+
+    for (int block = 0; block < maximumAudioBlocks && othersBusy(); ++block)
     {
         auto buffer = makeBuffer (2, blockSize, [&random] (int, int) { return 0.5f * (random.nextFloat() - 0.5f); });
         processor.processBlock (buffer, midi);
@@ -113,7 +127,12 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
                 nonFiniteOutputs += std::isfinite (buffer.getSample (channel, i)) ? 0 : 1;
 
         const auto position = engine.fifoWritePos.load();
-        ASSERT_TRUE (position >= 0 && position < MatchEngine::spectrumSize) << "block " << block << ": " << position;
+
+        if (position < 0 || position >= MatchEngine::spectrumSize)
+        {
+            ADD_FAILURE() << "block " << block << ": position " << position;
+            break;
+        }
     }
 
     audioDone = true;
