@@ -1,5 +1,45 @@
-// Minimum-phase impulse-response design (placeholder until it lands).
 #include "processor/MatchEngine.h"
 #include "processor/TransformOperations.h"
 
-std::vector<float> MatchEngine::designImpulseResponse() { return {}; }
+#include <cmath>
+
+std::vector<float> MatchEngine::designImpulseResponse()
+{
+    constexpr size_t size = spectrumSize;
+    constexpr size_t half = size / 2;
+
+    // The curve's magnitudes with zero phase; DC and Nyquist stay 0.
+    std::vector<std::complex<float>> spectrum (size);
+
+    for (size_t k = 1; k < half; ++k)
+        spectrum[k] = spectrum[size - k] = { matchCurve[k], 0.0f };
+
+    std::vector<std::complex<float>> timeResponse (size);
+    designFft.perform (spectrum.data(), timeResponse.data(), true);
+
+    std::vector<float> zeroPhase (size);
+
+    for (size_t n = 0; n < size; ++n)
+        zeroPhase[n] = timeResponse[(n + half) % size].real();
+
+    auto response = makeMinimumPhase (std::move (zeroPhase));
+
+    // A curve without a TARGET behind it is NaN and poisons every sample.
+    if (std::isnan (response[0]))
+    {
+        // Relaxed: the next design reads everything it needs under stateLock.
+        redesignPending.store (true, std::memory_order_relaxed);
+        return {};
+    }
+
+    for (auto& sample : response)
+        if (! std::isfinite (sample))
+            sample = 0.0f;
+
+    const auto step = (float) sampleRate.load() / (float) irSampleRate.load();
+    auto ir = resampleWithFade (response.data(), step, irLength.load());
+
+    // Relaxed: a lone value for the editor's label, published with nothing else.
+    irPeak.store (applyOutputLevel (ir, normalise.load()), std::memory_order_relaxed);
+    return ir;
+}

@@ -33,6 +33,25 @@ namespace
         juce::Base64::convertFromBase64 (stream, text);
         accumulator.blocksProcessed = count;
     }
+
+    // The framework's reader decodes the text as UTF-8 without a bound on multi-byte
+    // sequences, so a corrupted blob could make it read past its end. Text that is not
+    // valid UTF-8 cannot be our XML: treat it as unreadable before it gets that far.
+    std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+    {
+        constexpr uint32_t containerMagic = 0x21324356;    // "VC2!"
+
+        if (sizeInBytes > 8 && juce::ByteOrder::littleEndianInt (data) == containerMagic)
+        {
+            const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+            const auto* text = static_cast<const char*> (data) + 8;
+
+            if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - 8, textLength)))
+                return {};
+        }
+
+        return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    }
 }
 
 void HushwardenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -51,7 +70,7 @@ void HushwardenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void HushwardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = readStateXml (data, sizeInBytes))
     {
         {
             const std::lock_guard<std::mutex> lock (matcher.stateLock);

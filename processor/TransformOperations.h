@@ -24,3 +24,12 @@ std::vector<float> toMagnitudes (std::vector<std::complex<float>> x);
 std::vector<float> naturalLog (std::vector<float> x);
 std::vector<float> negatedImaginaryParts (std::vector<std::complex<float>> x);
 std::vector<float> realParts (std::vector<std::complex<float>> x);
+
+// Resamples the response (8192 values) by `step` positions per output sample and
+// cuts it to `length` samples, fading the last tenth out with a quarter cosine.
+// Output positions that the response does not reach are 0.
+std::vector<float> resampleWithFade (const float* response, float step, int length);
+
+// Applies the output-level mode to the IR and returns the peak to report: 1 when
+// normalising (the largest sample is then 1), else the largest sample, or 1 for 0.
+float applyOutputLevel (std::vector<float>& ir, bool normalise);
