@@ -71,6 +71,36 @@ namespace
             engine.target.blocksProcessed = blocks;
         }
 
+        void setSource (const Level& level, int blocks = 4)
+        {
+            const auto binWidth = (float) engine.sampleRate.load() / (float) MatchEngine::spectrumSize;
+            const std::lock_guard<std::mutex> lock (engine.stateLock);
+
+            for (size_t i = 0; i < engine.source.magnitudes.size(); ++i)
+                engine.source.magnitudes[i] = level ((float) i * binWidth) * (float) blocks;
+
+            engine.source.blocksProcessed = blocks;
+        }
+
+        // Live FFT on with one live spectrum (no smoothing, so it is shown as it is).
+        void setLiveSpectrum (float level)
+        {
+            engine.liveFft.store (true);
+            const std::lock_guard<std::mutex> lock (engine.stateLock);
+            engine.liveSpectra.assign (1, std::vector<float> (MatchEngine::spectrumSize, level));
+        }
+
+        // Every curve at 0, below the bottom edge; no live view.
+        void clearCurves()
+        {
+            setTarget ([] (float) { return 0.0f; });
+            setSource ([] (float) { return 0.0f; });
+            setMatchCurve ([] (float) { return 0.0f; });
+            engine.liveFft.store (false);
+            const std::lock_guard<std::mutex> lock (engine.stateLock);
+            engine.liveSpectra.clear();
+        }
+
         void setMatchCurve (const Level& level)
         {
             const auto binWidth = (float) engine.sampleRate.load() / (float) MatchEngine::spectrumSize;
@@ -195,7 +225,7 @@ TEST_F (FrequencyPlotTest, AxisLabelsSitInTheirBoxes)
 
 TEST_F (FrequencyPlotTest, CurvesLieAtTheirLevelTwentyDecibelsPerSixthOfTheHeight)
 {
-    enum class Curve { target, match };
+    enum class Curve { target, source, match, live };
 
     struct Case
     {
@@ -209,33 +239,57 @@ TEST_F (FrequencyPlotTest, CurvesLieAtTheirLevelTwentyDecibelsPerSixthOfTheHeigh
         { "target at 0 dB",    Curve::target, 1.0f,      99.0f },
         { "target at -20 dB",  Curve::target, 0.1f,      198.67f },
         { "target at -60 dB",  Curve::target, 0.001f,    398.0f },
+        { "source at 0 dB",    Curve::source, 1.0f,      99.0f },
+        { "source at -40 dB",  Curve::source, 0.01f,     298.33f },
         { "match at 0 dB",     Curve::match,  1.0f,      99.0f },
         { "match at -10 dB",   Curve::match,  0.316228f, 148.83f },
         { "match at -40 dB",   Curve::match,  0.01f,     298.33f },
+        { "live at 0 dB",      Curve::live,   1.0f,      99.0f },
+        { "live at -60 dB",    Curve::live,   0.001f,    398.0f },
     };
+
+    const auto isOrange = [] (juce::Colour c) { return (int) c.getRed() - (int) c.getBlue() > 40; };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
 
-        setTarget ([] (float) { return 0.0f; });
-        setMatchCurve ([] (float) { return 0.0f; });
+        clearCurves();
+        const auto level = [&c] (float) { return c.level; };
 
-        if (c.curve == Curve::target)
-            setTarget ([&c] (float) { return c.level; });
-        else
-            setMatchCurve ([&c] (float) { return c.level; });
+        switch (c.curve)
+        {
+            case Curve::target: setTarget (level); break;
+            case Curve::source: setSource (level); break;
+            case Curve::match:  setMatchCurve (level); break;
+            case Curve::live:   setLiveSpectrum (c.level); break;
+        }
 
         const auto image = render();
+        const auto test = c.curve == Curve::target ? std::function<bool (juce::Colour)> (isBlue)
+                        : c.curve == Curve::source ? std::function<bool (juce::Colour)> (isOrange)
+                                                   : std::function<bool (juce::Colour)> (isGrey);
 
         for (const auto column : { 100, 400, 900 })
         {
-            const auto rows = rowsWhere (image, column, c.curve == Curve::target ? isBlue : isGrey);
+            const auto rows = rowsWhere (image, column, test);
             ASSERT_FALSE (rows.empty()) << "column " << column;
             EXPECT_NEAR (middleOf (rows), c.expectedY, 1.0f) << "column " << column;
             EXPECT_LE (rows.back() - rows.front(), 2) << "column " << column;
         }
     }
+}
+
+TEST_F (FrequencyPlotTest, TargetIsDrawnOverTheSource)
+{
+    // Both at 0 dB: the rows that both strokes cover fully show the target's blue.
+    setTarget ([] (float) { return 1.0f; });
+    setSource ([] (float) { return 1.0f; });
+    const auto image = render();
+
+    for (const auto column : { 100, 400, 900 })
+        EXPECT_TRUE (isBlue (image.getPixelAt (column, 98))) << "column " << column << ": "
+                                                              << ::testing::PrintToString (image.getPixelAt (column, 98));
 }
 
 TEST_F (FrequencyPlotTest, FrequencyAxisIsLogarithmicFrom29HzTo22kHz)
@@ -282,8 +336,7 @@ TEST_F (FrequencyPlotTest, BinsAreChosenByFrequencyAlone)
 
 TEST_F (FrequencyPlotTest, SpectraThatCannotBeShownDrawNothing)
 {
-    setTarget ([] (float) { return 0.0f; });
-    setMatchCurve ([] (float) { return 0.0f; });
+    clearCurves();
     const auto nothingDrawn = render();
 
     struct Case
@@ -294,9 +347,11 @@ TEST_F (FrequencyPlotTest, SpectraThatCannotBeShownDrawNothing)
 
     const Case cases[] = {
         { "target without captured blocks", [this] { setTarget ([] (float) { return 1.0f; }, 0); } },
+        { "source without captured blocks", [this] { setSource ([] (float) { return 1.0f; }, 0); } },
         { "a NaN matching curve",           [this] { setMatchCurve ([] (float) { return std::numeric_limits<float>::quiet_NaN(); }); } },
-        { "live view hides the captures",   [this] {
+        { "live view without live spectra", [this] {
               setTarget ([] (float) { return 1.0f; });
+              setSource ([] (float) { return 0.5f; });
               setMatchCurve ([] (float) { return 0.5f; });
               engine.liveFft.store (true);
           } },
@@ -306,9 +361,7 @@ TEST_F (FrequencyPlotTest, SpectraThatCannotBeShownDrawNothing)
     {
         SCOPED_TRACE (c.name);
 
-        setTarget ([] (float) { return 0.0f; });
-        setMatchCurve ([] (float) { return 0.0f; });
-        engine.liveFft.store (false);
+        clearCurves();
         c.setUp();
 
         const auto image = render();
