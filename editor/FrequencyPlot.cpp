@@ -33,10 +33,13 @@ void FrequencyPlot::resized()
 
 void FrequencyPlot::paint (juce::Graphics& g)
 {
+    jassert (analysis != nullptr);
+
     // A version stamp only: what it stands for is read under stateLock, so no ordering.
     lastVersion = analysis->updateCounter.load (std::memory_order_relaxed);
 
-    g.fillAll (juce::Colour (31, 31, 31));
+    g.setColour (juce::Colour (31, 31, 31));
+    g.fillRect (getLocalBounds());
 
     if (showImpulseResponse)
     {

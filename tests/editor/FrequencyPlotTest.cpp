@@ -59,28 +59,20 @@ namespace
             engine.gainSource.store (1.0f);
         }
 
-        // A captured TARGET whose average is level(frequency of the bin).
-        void setTarget (const Level& level, int blocks = 4)
+        // A captured spectrum whose average is level(frequency of the bin).
+        void setCapture (MagnitudeAccumulator& capture, const Level& level, int blocks)
         {
             const auto binWidth = (float) engine.sampleRate.load() / (float) MatchEngine::spectrumSize;
             const std::lock_guard<std::mutex> lock (engine.stateLock);
 
-            for (size_t i = 0; i < engine.target.magnitudes.size(); ++i)
-                engine.target.magnitudes[i] = level ((float) i * binWidth) * (float) blocks;
+            for (size_t i = 0; i < capture.magnitudes.size(); ++i)
+                capture.magnitudes[i] = level ((float) i * binWidth) * (float) blocks;
 
-            engine.target.blocksProcessed = blocks;
+            capture.blocksProcessed = blocks;
         }
 
-        void setSource (const Level& level, int blocks = 4)
-        {
-            const auto binWidth = (float) engine.sampleRate.load() / (float) MatchEngine::spectrumSize;
-            const std::lock_guard<std::mutex> lock (engine.stateLock);
-
-            for (size_t i = 0; i < engine.source.magnitudes.size(); ++i)
-                engine.source.magnitudes[i] = level ((float) i * binWidth) * (float) blocks;
-
-            engine.source.blocksProcessed = blocks;
-        }
+        void setTarget (const Level& level, int blocks = 4) { setCapture (engine.target, level, blocks); }
+        void setSource (const Level& level, int blocks = 4) { setCapture (engine.source, level, blocks); }
 
         // Live FFT on with one live spectrum (no smoothing, so it is shown as it is).
         void setLiveSpectrum (float level)
