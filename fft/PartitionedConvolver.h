@@ -1,21 +1,60 @@
 #pragma once
 
-#include <cstddef>
+#include "fft/Buffer.h"
+#include "fft/RealFFT.h"
+#include "fft/SplitBins.h"
+
+#include <memory>
+#include <vector>
 
 namespace convolution
 {
 
-// Uniformly partitioned, zero-latency FFT convolution (placeholder interface; the
-// implementation lands with the FFT work).
+// Uniformly partitioned FFT convolution with overlap-add and no latency: output sample t
+// already contains input[t] * ir[0]. The stream may come in calls of any length; the
+// cutting changes nothing but rounding.
+//
+// All work on the IR happens in init; process runs in the memory init allocated and never
+// allocates or blocks. One thread at a time.
 class PartitionedConvolver
 {
 public:
-    PartitionedConvolver() = default;
-    virtual ~PartitionedConvolver() = default;
+    PartitionedConvolver();
+    virtual ~PartitionedConvolver();
 
-    bool init (size_t blockSize, const float* ir, size_t irLen);
+    PartitionedConvolver (const PartitionedConvolver&) = delete;
+    PartitionedConvolver& operator= (const PartitionedConvolver&) = delete;
+
+    // Forgets the previous IR and stream, then prepares for ir (read only here). The block
+    // size is rounded up to a power of two. Trailing samples below 1e-6 in magnitude are
+    // dropped; an IR with nothing left gives silence. Returns false only for blockSize 0.
+    bool init (size_t requestedBlockSize, const float* ir, size_t irLen);
+
+    // Convolves the next len samples of the stream; output may be the same array as input.
+    // Writes zeros while no IR is held.
     void process (const float* input, float* output, size_t len);
+
+    // Back to the silent state of a new convolver.
     void reset();
+
+private:
+    void multiplyOlderBlocks();
+    void finishBlock();
+
+    size_t blockSize = 0;      // B, a power of two; 0 when empty
+    size_t segmentSize = 0;    // 2B, the transform size
+    size_t segmentCount = 0;   // IR partitions; 0 when empty
+    size_t complexSize = 0;    // B + 1 bins
+    std::vector<std::unique_ptr<SplitBins>> inputSegments;   // ring of recent input blocks' spectra
+    std::vector<std::unique_ptr<SplitBins>> irSegments;      // IR partition k at index k
+    Buffer<float> fftBuffer;   // 2B time-domain scratch of both transforms
+    realfft::RealFFT realFft;
+    SplitBins preMultiplied;   // older blocks times their partitions, formed once per block
+    SplitBins conv;            // spectrum of the current output
+    Buffer<float> overlap;     // earlier blocks' results that fall into the current block
+    size_t current = 0;        // ring slot of the block being filled; the ring runs downwards
+    Buffer<float> inputBuffer; // the current block so far, zeros after it
+    size_t inputBufferFill = 0;
 };
 
 } // namespace convolution

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstddef>
+
+// Number of calls of the global operator new (all forms but the aligned ones) in this test
+// program so far; AllocationCounter.cpp replaces the global operators to count them.
+size_t allocationCount() noexcept;
