@@ -1,4 +1,5 @@
-# Cross build for 64-bit Windows with Debian's MinGW-w64 (POSIX threads flavour).
+# Cross build for 64-bit Windows with Debian's MinGW-w64, in its POSIX-threads flavour
+# (the one whose C++ library has std::thread and std::mutex).
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 #         -DTONEGRAFT_MINGW_SYSROOT=<folder with the static libpng and libjpeg>
 #         -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 ...
@@ -26,5 +27,11 @@ set(_static "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "${_static}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_static}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_static}")
+
+# Release binaries ship without the debug information of the static runtimes.
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT    "-s")
+
 # MinGW's zlib comes as both libz.a and an import library; take the archive.
 set(ZLIB_USE_STATIC_LIBS ON)
