@@ -55,6 +55,7 @@ done
 
 step "Smoke check under Wine"
 # A fresh prefix each time, without display, menus, Mono or Gecko: audio and state only.
+# (Debian's Wine here is 64-bit only; wineboot's note on syswow64 is harmless.)
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
 rm -rf "$WINEPREFIX"
 env -u DISPLAY -u WAYLAND_DISPLAY wine wineboot --init

@@ -35,7 +35,7 @@ TEST_F (HostScan, FindsOneStereoEffectWithTheProductsIdentity)
     };
 
     for (const auto& [actual, expected] : fields)
-        EXPECT_EQ (actual, expected);
+        EXPECT_EQ (actual, expected) << "expected " << expected;
 
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 2);

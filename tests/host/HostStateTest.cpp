@@ -76,8 +76,9 @@ TEST_F (HostState, SurvivesASaveAndAReloadIntoAFreshInstance)
 
     for (const auto& c : changedCases)
     {
-        EXPECT_EQ (parameters[c.index]->getCurrentValueAsText(), juce::String (c.text)) << ExpectedPlugin::parameters[(size_t) c.index].name;
-        EXPECT_NEAR (parameters[c.index]->getValue(), c.value, 1.0e-6f) << ExpectedPlugin::parameters[(size_t) c.index].name;
+        SCOPED_TRACE (ExpectedPlugin::parameters[(size_t) c.index].name);
+        EXPECT_EQ (parameters[c.index]->getCurrentValueAsText(), juce::String (c.text));
+        EXPECT_NEAR (parameters[c.index]->getValue(), c.value, 1.0e-6f);
     }
 
     // Everything the host keeps comes back as it was saved, both spectra included.
@@ -99,8 +100,10 @@ TEST_F (HostState, ReloadingDefaultsUndoesEveryChange)
     const auto& parameters = changed->getParameters();
 
     for (size_t i = 0; i < ExpectedPlugin::parameters.size(); ++i)
-        EXPECT_EQ (parameters[(int) i]->getCurrentValueAsText(), juce::String (ExpectedPlugin::parameters[i].defaultText))
-            << ExpectedPlugin::parameters[i].name;
+    {
+        const auto& expected = ExpectedPlugin::parameters[i];
+        EXPECT_EQ (parameters[(int) i]->getCurrentValueAsText(), juce::String (expected.defaultText)) << expected.name;
+    }
 
     EXPECT_EQ (save (*changed), defaults);
 }
