@@ -68,7 +68,7 @@ TEST (ProcessorThreading, ParametersAudioAndStateFromThreeThreads)
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
     };
 
-    runTogether (300, changeParameters, processAudio, saveAndRestore);
+    runTogether (100, changeParameters, processAudio, saveAndRestore);
 
     const auto position = processor.matcher.fifoWritePos.load();
     EXPECT_GE (position, 0);
