@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the Release VST3 and Standalone, runs the smoke
-# check on the VST3 bundle and installs it to ~/.vst3.
+# check on the VST3 bundle and the match check on the processor, and installs the
+# bundle to ~/.vst3.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -9,7 +10,7 @@ step "Installing dependencies"
 
 step "Building Release"
 configure build/release Release -DTONEGRAFT_BUILD_TESTS=OFF
-cmake --build "$repo/build/release" --parallel "$jobs" --target Tonegraft_VST3 Tonegraft_Standalone TonegraftSmoke
+cmake --build "$repo/build/release" --parallel "$jobs" --target Tonegraft_VST3 Tonegraft_Standalone TonegraftSmoke TonegraftMatchCheck
 
 bundle="$repo/build/release/Tonegraft_artefacts/Release/VST3/Tonegraft.vst3"
 
@@ -18,6 +19,9 @@ step "Smoke check of $bundle"
 mkdir -p "$repo/build/release/smoke-home"
 HOME="$repo/build/release/smoke-home" \
     "$repo/build/release/host/TonegraftSmoke_artefacts/Release/TonegraftSmoke" "$bundle"
+
+step "Match check: record, design and audition through the processor"
+HOME="$repo/build/release/smoke-home" "$repo/build/release/host/TonegraftMatchCheck"
 
 step "Installing $bundle to ~/.vst3"
 mkdir -p "$HOME/.vst3"
