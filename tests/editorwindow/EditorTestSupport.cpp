@@ -24,13 +24,15 @@ namespace
             using Handler = int (*) (void*, void*);
             using SetHandler = Handler (*) (Handler);
 
+            // Once the framework has connected to the display it keeps the library loaded,
+            // and with it the handler.
+            juce::Desktop::getInstance().getDisplays();
+            juce::DynamicLibrary x11;
+
             if (x11.open ("libX11.so.6"))
                 if (auto* setHandler = reinterpret_cast<SetHandler> (x11.getFunction ("XSetErrorHandler")))
                     setHandler ([] (void*, void*) { return 0; });
         }
-
-    private:
-        juce::DynamicLibrary x11;
     };
 
     [[maybe_unused]] auto* const xErrors = ::testing::AddGlobalTestEnvironment (new CarryOnAfterXErrors);
