@@ -9,6 +9,8 @@ packages=(
     juce-modules-source
     # tests, benchmarks, headless windows, fonts
     libgtest-dev libbenchmark-dev libfftw3-dev xvfb xauth fonts-open-sans
+    # the window test: finding the window (xwininfo), a screenshot (xwd), PNG (convert)
+    x11-utils x11-apps imagemagick
 )
 
 run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
