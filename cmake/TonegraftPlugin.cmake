@@ -18,16 +18,9 @@ juce_add_plugin(Tonegraft
 
 target_compile_definitions(Tonegraft
     PUBLIC
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
-        JUCE_USE_WINDOWS_MEDIA_FORMAT=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
         JUCE_MODAL_LOOPS_PERMITTED=0
-        $<$<BOOL:${TONEGRAFT_LOG_ASSERTIONS}>:JUCE_LOG_ASSERTIONS=1>)
+        ${TONEGRAFT_JUCE_UNUSED_FEATURES})
 
 # JUCE's headers are third-party code: include them as system headers so that our
 # warning flags do not apply to them.
@@ -44,13 +37,6 @@ target_link_libraries(Tonegraft
         tonegraft_fft
         juce::juce_recommended_config_flags)
 
-# What a test or tool needs to compile against the plug-in's code without building
-# JUCE again: the library plus its include paths and JUCE configuration.
-add_library(TonegraftShared INTERFACE)
-target_link_libraries(TonegraftShared INTERFACE Tonegraft)
-target_include_directories(TonegraftShared INTERFACE "${PROJECT_SOURCE_DIR}")
-target_include_directories(TonegraftShared SYSTEM INTERFACE
-    "${JUCE_MODULES_DIR}"
-    "$<FILTER:$<TARGET_PROPERTY:Tonegraft,INCLUDE_DIRECTORIES>,EXCLUDE,^${PROJECT_SOURCE_DIR}$>")
-target_compile_definitions(TonegraftShared INTERFACE
-    "$<TARGET_PROPERTY:Tonegraft,COMPILE_DEFINITIONS>")
+tonegraft_link_image_libraries(Tonegraft)
+
+tonegraft_juce_interface(TonegraftShared Tonegraft)

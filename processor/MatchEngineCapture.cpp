@@ -1,4 +1,136 @@
-// Audio-thread capture and convolution (placeholder until it lands).
+// Audio-thread capture and convolution: no allocation, no lock, no wait.
 #include "processor/MatchEngine.h"
 
-void MatchEngine::process (juce::AudioBuffer<float>&) {}
+#include <algorithm>
+#include <cmath>
+
+void MatchEngine::process (juce::AudioBuffer<float>& buffer)
+{
+    // The flags are independent single values; nothing else is read through them.
+    const auto recording = recordTarget.load (std::memory_order_relaxed)
+                        || recordSource.load (std::memory_order_relaxed);
+    const auto capture = recording || liveFft.load (std::memory_order_relaxed);
+    const auto convolve = ! recording;
+
+    // A reset from another thread may land while this block runs; the request keeps
+    // the store at the end of the block from undoing it.
+    auto position = fifoWritePos.load (std::memory_order_relaxed);
+
+    if (fifoRestartRequested.exchange (false, std::memory_order_acquire) || position < 0 || position >= spectrumSize)
+        position = 0;
+
+    if (convolve)
+    {
+        convolverLeft.takeNewest();
+        convolverRight.takeNewest();
+    }
+
+    // Blocks longer than the scratch arrays go in consecutive pieces; both the capture
+    // and the convolution work sample by sample, so the result is that of one pass.
+    const auto numSamples = buffer.getNumSamples();
+    auto start = 0;
+
+    do
+    {
+        const auto count = std::min (numSamples - start, (int) scratchSize);
+
+        if (capture)
+            captureBlock (buffer, start, count, position);
+
+        if (convolve)
+            convolveBlock (buffer, start, count);
+
+        start += count;
+    }
+    while (start < numSamples);
+
+    fifoWritePos.store (position, std::memory_order_relaxed);
+}
+
+void MatchEngine::captureBlock (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int& position)
+{
+    const auto numChannels = buffer.getNumChannels();
+
+    if (numChannels == 0)
+        return;
+
+    auto* const signal = monoScratch.data();
+
+    if (stereoIn.load (std::memory_order_relaxed) && numChannels > 1)
+    {
+        std::fill_n (signal, numSamples, 0.0f);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            addScaled (signal, buffer.getReadPointer (channel) + startSample, 1.0f, numSamples);
+    }
+    else
+    {
+        std::copy_n (buffer.getReadPointer (0) + startSample, numSamples, signal);
+    }
+
+    // Only this thread writes inputPower; the worker reads whichever value is current.
+    auto power = inputPower.load (std::memory_order_relaxed);
+    auto i = 0;
+
+    while (i < numSamples)
+    {
+        const auto run = std::min (numSamples - i, spectrumSize - position);
+        auto* const fifo = analysisFifo.data() + position;
+
+        for (int j = 0; j < run; ++j)
+        {
+            auto x = signal[i + j];
+            auto squared = x * x;
+
+            // A sample whose square is not finite (NaN, infinity, or beyond about 1.8e19)
+            // is captured as silence: it would otherwise stick in the smoother for good
+            // and turn every spectrum summed from its windows into NaN or infinity.
+            if (! std::isfinite (squared))
+            {
+                x = 0.0f;
+                squared = 0.0f;
+            }
+
+            power = squared * 0.001f + 0.999f * power;
+            fifo[j] = x;
+        }
+
+        i += run;
+        position += run;
+
+        if (position == spectrumSize)
+        {
+            std::copy (analysisFifo.begin(), analysisFifo.end(), analysisBlock.back().begin());
+            analysisBlock.publish();
+
+            std::copy (analysisFifo.begin() + hopSize, analysisFifo.end(), analysisFifo.begin());
+            position = spectrumSize - hopSize;
+        }
+    }
+
+    inputPower.store (power, std::memory_order_relaxed);
+}
+
+void MatchEngine::convolveBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (! audition.load (std::memory_order_relaxed))
+        return;
+
+    // The worker only ever writes its own slot of each hand-over, so the taken pair
+    // stays alive and unchanged while this block uses it.
+    const auto& left = convolverLeft.front();
+    const auto& right = convolverRight.front();
+
+    const auto runThrough = [&] (convolution::PartitionedConvolver& convolver, int channel)
+    {
+        auto* const samples = buffer.getWritePointer (channel) + startSample;
+        convolver.process (samples, convolverOut.data(), (size_t) numSamples);
+        std::copy_n (convolverOut.data(), numSamples, samples);
+    };
+
+    if (left != nullptr && buffer.getNumChannels() > 0)
+        runThrough (*left, 0);
+
+    if (right != nullptr && buffer.getNumChannels() > 1)
+        runThrough (*right, 1);
+}

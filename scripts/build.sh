@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the Release VST3 and Standalone, installs the
-# VST3 bundle to ~/.vst3 and runs the smoke check on it.
+# Installs the dependencies, builds the Release VST3 and Standalone, runs the smoke
+# check on the VST3 bundle and installs it to ~/.vst3.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -9,9 +9,16 @@ step "Installing dependencies"
 
 step "Building Release"
 configure build/release Release -DTONEGRAFT_BUILD_TESTS=OFF
-cmake --build "$repo/build/release" --parallel "$jobs" --target Tonegraft_VST3 Tonegraft_Standalone
+cmake --build "$repo/build/release" --parallel "$jobs" --target Tonegraft_VST3 Tonegraft_Standalone TonegraftSmoke
 
 bundle="$repo/build/release/Tonegraft_artefacts/Release/VST3/Tonegraft.vst3"
+
+step "Smoke check of $bundle"
+# HOME in the build tree, so that the check leaves the user's settings alone.
+mkdir -p "$repo/build/release/smoke-home"
+HOME="$repo/build/release/smoke-home" \
+    "$repo/build/release/host/TonegraftSmoke_artefacts/Release/TonegraftSmoke" "$bundle"
+
 step "Installing $bundle to ~/.vst3"
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Tonegraft.vst3"

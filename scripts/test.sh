@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the Debug build, the AddressSanitizer/UBSan build and
-# the ThreadSanitizer build of the threading tests.
+# Runs the whole test suite: the Debug build, the AddressSanitizer/UBSan build, the
+# ThreadSanitizer build of the threading tests, and the Windows x64 cross build of the
+# Release VST3 with its smoke check under Wine.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -23,7 +24,11 @@ configure build/asan Debug -DTONEGRAFT_SANITIZE=address,undefined
 run_suite build/asan
 
 step "ThreadSanitizer build and threading tests"
-configure build/tsan Debug -DTONEGRAFT_SANITIZE=thread
+# No host tests run here, so the hosting build of JUCE is left out.
+configure build/tsan Debug -DTONEGRAFT_SANITIZE=thread -DTONEGRAFT_BUILD_SMOKE_HOST=OFF
 run_suite build/tsan -L threading
+
+step "Windows x64 cross build, module check and smoke check under Wine"
+"$repo/scripts/build-windows.sh"
 
 step "All test runs passed"

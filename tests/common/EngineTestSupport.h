@@ -1,0 +1,73 @@
+#pragma once
+
+#include "processor/MatchEngine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
+#include <mutex>
+
+// Helpers shared by the engine's unit, end-to-end and threading tests.
+namespace EngineTestSupport
+{
+    // Polls until the condition holds; false if it still fails after the bound, which
+    // is far above what the condition needs (it only guards against a hang).
+    inline bool waitUntil (const std::function<bool()>& condition, double boundMilliseconds = 30000.0)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + boundMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > deadline)
+                return false;
+
+            juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+
+    // A buffer whose sample i of channel c is value (c, i).
+    inline juce::AudioBuffer<float> makeBuffer (int numChannels, int numSamples,
+                                                const std::function<float (int, int)>& value)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, value (c, i));
+
+        return buffer;
+    }
+
+    inline juce::AudioBuffer<float> constantBuffer (int numChannels, int numSamples, float value)
+    {
+        return makeBuffer (numChannels, numSamples, [value] (int, int) { return value; });
+    }
+
+    // Feeds a constant signal in hops until the engine publishes a window (capture must be on).
+    inline void feedWindow (MatchEngine& engine, float value, int numChannels = 1)
+    {
+        auto buffer = constantBuffer (numChannels, MatchEngine::hopSize, value);
+
+        for (int hop = 0; hop < MatchEngine::spectrumSize / MatchEngine::hopSize && ! engine.analysisBlock.hasFresh(); ++hop)
+            engine.process (buffer);
+    }
+
+    // Hands the engine's audio thread a convolver of one tap, as the worker would.
+    inline void installGain (MatchEngine& engine, float leftGain, float rightGain)
+    {
+        const auto make = [] (float gain)
+        {
+            auto convolver = std::make_shared<convolution::PartitionedConvolver>();
+            convolver->init ((size_t) MatchEngine::convolverBlockSize, &gain, 1);
+            return convolver;
+        };
+
+        const std::lock_guard<std::mutex> lock (engine.stateLock);
+        engine.convolverLeft.back() = make (leftGain);
+        engine.convolverLeft.publish();
+        engine.convolverRight.back() = make (rightGain);
+        engine.convolverRight.publish();
+    }
+}
