@@ -1,5 +1,6 @@
 #include "processor/HushwardenAudioProcessor.h"
 
+#include "editor/HushwardenAudioProcessorEditor.h"
 #include "processor/ParameterTable.h"
 #include "processor/PluginSettings.h"
 
@@ -44,7 +45,7 @@ bool HushwardenAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* HushwardenAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new HushwardenAudioProcessorEditor (*this);
 }
 
 void HushwardenAudioProcessor::releaseResources() {}
@@ -106,7 +107,10 @@ void HushwardenAudioProcessor::pushAllParametersToMatcher()
 
 void HushwardenAudioProcessor::notifyEditor()
 {
-    // The editor's label refresh plugs in here once the editor exists.
+    // Only the editor's address is passed on: this may run on any thread while the
+    // message thread is already destroying that editor, so it must not be touched here.
+    if (auto* editor = getActiveEditor())
+        HushwardenAudioProcessorEditor::postLabelRefresh (editor);
 }
 
 const juce::String HushwardenAudioProcessor::getParameterText (int index)

@@ -9,6 +9,8 @@ packages=(
     juce-modules-source
     # tests, benchmarks, headless windows, fonts
     libgtest-dev libbenchmark-dev libfftw3-dev xvfb xauth fonts-open-sans
+    # the window test: finding the window (xwininfo), a screenshot (xwd), PNG (convert)
+    x11-utils x11-apps imagemagick
     # Windows x64 cross build (MinGW-w64, its zlib, dpkg-source for Debian's libpng and
     # libjpeg sources) and its smoke check under Wine
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64

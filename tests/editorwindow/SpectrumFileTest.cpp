@@ -1,0 +1,280 @@
+// *.spectrum files: the exact text written, loading back, the rate warning and the
+// rule that only a file of exactly 4096 values loads.
+
+#include "EditorTestSupport.h"
+
+#include "processor/PluginSettings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+using namespace editorTest;
+
+namespace
+{
+    const juce::String marker { "{ \"PluginWidth\": 777 }" };
+
+    class SpectrumFileTest : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            open (1400);
+            runPendingMessages();
+
+            folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("spectra");
+            folder.deleteRecursively();
+            ASSERT_TRUE (folder.createDirectory());
+        }
+
+        // A spectrum with values of every kind the format has to write.
+        static std::vector<float> sampleSpectrum()
+        {
+            std::vector<float> values (MatchEngine::spectrumSize, 99.0f);   // bins above 4095 are not written
+
+            for (size_t k = 0; k < 4096; ++k)
+                values[k] = 0.001f + (float) k * 0.37f / (1.0f + (float) (k % 13));
+
+            values[0] = 0.0f;
+            values[1] = 1234.5678f;
+            values[2] = -0.25f;
+            values[3] = 1.0e-9f;
+            values[4] = 0.123456789f;
+            return values;
+        }
+
+        static juce::String fixedEight (float value)
+        {
+            char text[64];
+            std::snprintf (text, sizeof (text), "%.8f", (double) value);
+            return text;
+        }
+
+        void fillTarget (float value, int blocks)
+        {
+            const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+            processor.matcher.target.magnitudes.fill (value);
+            processor.matcher.target.blocksProcessed = blocks;
+            processor.matcher.redesignPending = false;
+        }
+
+        static void writeRaw (const juce::File& file, const juce::String& text)
+        {
+            ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+        }
+
+        void dismissAlerts()
+        {
+            for (auto* alert : openAlertWindows())
+                alert->triggerButtonClick ("OK");
+
+            EXPECT_TRUE (runMessageLoopUntil ([] { return openAlertWindows().isEmpty(); }));
+        }
+
+        juce::File folder;
+    };
+}
+
+TEST_F (SpectrumFileTest, WritesTheRateThenBinsToEightDecimalsWithCrLfAndNoFinalBreak)
+{
+    for (const auto rate : { 48000, 44100 })
+    {
+        SCOPED_TRACE (rate);
+        processor.matcher.sampleRate = rate;
+
+        const auto values = sampleSpectrum();
+        const auto file = folder.getChildFile ("saved.spectrum");
+        editor->writeSpectrumFile (file, values);
+
+        juce::String expected (rate);
+
+        for (size_t k = 0; k < 4096; ++k)
+            expected << "\r\n" << fixedEight (values[k]);
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto text = bytes.toString();
+
+        EXPECT_TRUE (text == expected);
+        EXPECT_EQ (juce::StringArray::fromTokens (text, "\n", {}).size(), 4097);
+        EXPECT_TRUE (text.startsWith (juce::String (rate) + "\r\n0.00000000\r\n1234.56774902\r\n-0.25000000\r\n0.00000000\r\n0.12345679\r\n"));
+        EXPECT_FALSE (text.endsWithChar ('\n'));
+
+        EXPECT_EQ (pluginSettings.spectrumSavePath, folder.getFullPathName());
+        EXPECT_EQ (readSettingsFile()["SpectrumSavePath"].toString(), folder.getFullPathName());
+    }
+}
+
+TEST_F (SpectrumFileTest, LoadsBackAtTheSameRateIntoBinsAndMirrorsWithoutAWarning)
+{
+    for (const auto isSource : { false, true })
+    {
+        SCOPED_TRACE (isSource ? "SOURCE" : "TARGET");
+        auto& engine = processor.matcher;
+        auto& loaded = isSource ? engine.source : engine.target;
+        auto& other = isSource ? engine.target : engine.source;
+
+        {
+            const std::lock_guard<std::mutex> lock (engine.stateLock);
+            loaded.magnitudes.fill (5.0f);
+            loaded.blocksProcessed = 20;
+            other.magnitudes.fill (6.0f);
+            other.blocksProcessed = 3;
+            engine.redesignPending = false;
+        }
+
+        const auto counterBefore = engine.updateCounter.load();
+        const auto values = sampleSpectrum();
+        const auto file = folder.getChildFile ("round-trip.spectrum");
+        editor->writeSpectrumFile (file, values);
+        editor->readSpectrumFile (file, isSource);
+
+        EXPECT_TRUE (openAlertWindows().isEmpty());
+
+        const std::lock_guard<std::mutex> lock (engine.stateLock);
+        EXPECT_EQ (loaded.blocksProcessed, 1);
+        EXPECT_TRUE (engine.redesignPending.load());
+        EXPECT_EQ (engine.updateCounter.load(), counterBefore);
+
+        for (size_t k = 0; k < 4096; ++k)
+        {
+            ASSERT_NEAR (loaded.magnitudes[k], values[k], 1.0e-8 + 1.0e-7 * std::abs (values[k])) << "bin " << k;
+
+            if (k > 0)
+            {
+                ASSERT_EQ (loaded.magnitudes[8192 - k], loaded.magnitudes[k]) << "mirror of bin " << k;
+            }
+        }
+
+        EXPECT_EQ (loaded.magnitudes[4096], 5.0f);
+        EXPECT_EQ (other.blocksProcessed, 3);
+        EXPECT_EQ (other.magnitudes[100], 6.0f);
+    }
+}
+
+TEST_F (SpectrumFileTest, AFileFromAnotherRateShowsTheBoxAndStillLoads)
+{
+    processor.matcher.sampleRate = 44100;
+    const auto file = folder.getChildFile ("other-rate.spectrum");
+    editor->writeSpectrumFile (file, sampleSpectrum());
+
+    processor.matcher.sampleRate = 48000;
+    fillTarget (3.0f, 9);
+    editor->readSpectrumFile (file, false);
+
+    const auto alerts = openAlertWindows();
+    ASSERT_EQ (alerts.size(), 1);
+    auto* alert = alerts.getFirst();
+
+    EXPECT_EQ (alert->getName(), "Samplerate Difference");
+    EXPECT_EQ (alert->getDescription(),
+               "Samplerate Difference. The samplerate of this spectrum does not match your currently selected samplerate");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::InfoIcon);
+    ASSERT_EQ (alert->getNumButtons(), 1);
+
+    juce::StringArray buttonTexts;
+
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            buttonTexts.add (button->getButtonText());
+
+    EXPECT_EQ (buttonTexts, juce::StringArray ("OK"));
+
+    {
+        const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+        EXPECT_EQ (processor.matcher.target.blocksProcessed, 1);
+        EXPECT_EQ (processor.matcher.target.magnitudes[1], 1234.5678f);
+    }
+
+    dismissAlerts();
+}
+
+TEST_F (SpectrumFileTest, OnlyExactly4096ValuesLoadAndTheFolderIsRememberedEitherWay)
+{
+    const auto valueLines = [] (int count, const char* separator)
+    {
+        juce::StringArray lines;
+
+        for (int i = 0; i < count; ++i)
+            lines.add ("0.5");
+
+        return lines.joinIntoString (separator);
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool warns;
+        bool loads;
+    };
+
+    const Case cases[] = {
+        { "4096 values", "48000\r\n" + valueLines (4096, "\r\n"), false, true },
+        { "4096 values and a final line break", "48000\r\n" + valueLines (4096, "\r\n") + "\r\n", false, false },
+        { "4095 values", "48000\r\n" + valueLines (4095, "\r\n"), false, false },
+        { "4097 values", "48000\r\n" + valueLines (4097, "\r\n"), false, false },
+        { "empty file", "", true, false },
+        { "rate line only", "48000", false, false },
+        { "LF line ends", "48000\n" + valueLines (4096, "\n"), false, true },
+        { "first line no number", "rate\r\n" + valueLines (4096, "\r\n"), true, true },
+        { "text and empty lines load as 0", "48000\r\nabc\r\n\r\n" + valueLines (4094, "\r\n"), false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        const auto caseFolder = folder.getChildFile (juce::String (&c - cases));
+        ASSERT_TRUE (caseFolder.createDirectory());
+        const auto file = caseFolder.getChildFile ("input.spectrum");
+        writeRaw (file, c.text);
+
+        fillTarget (3.0f, 9);
+        ASSERT_TRUE (settingsFile().replaceWithText (marker));
+
+        editor->readSpectrumFile (file, false);
+
+        EXPECT_EQ (openAlertWindows().size(), c.warns ? 1 : 0);
+        dismissAlerts();
+
+        {
+            const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+            const auto& target = processor.matcher.target;
+            EXPECT_EQ (target.blocksProcessed, c.loads ? 1 : 9);
+            EXPECT_EQ (target.magnitudes[5], c.loads ? 0.5f : 3.0f);
+            EXPECT_EQ (target.magnitudes[8191 - 5], c.loads ? 0.5f : 3.0f);
+            EXPECT_EQ (processor.matcher.redesignPending.load(), c.loads);
+
+            if (c.loads && juce::String (c.name).startsWith ("text"))
+            {
+                EXPECT_EQ (target.magnitudes[0], 0.0f);
+                EXPECT_EQ (target.magnitudes[1], 0.0f);
+                EXPECT_EQ (target.magnitudes[8191], 0.0f);
+            }
+        }
+
+        EXPECT_EQ (pluginSettings.spectrumSavePath, caseFolder.getFullPathName());
+        EXPECT_EQ (readSettingsFile()["SpectrumSavePath"].toString(), caseFolder.getFullPathName());
+    }
+}
+
+TEST_F (SpectrumFileTest, ACancelledDialogChangesNothing)
+{
+    const auto pathBefore = pluginSettings.spectrumSavePath;
+    ASSERT_TRUE (settingsFile().replaceWithText (marker));
+    fillTarget (3.0f, 9);
+
+    editor->writeSpectrumFile (juce::File(), sampleSpectrum());
+    editor->readSpectrumFile (juce::File(), false);
+
+    EXPECT_EQ (pluginSettings.spectrumSavePath, pathBefore);
+    EXPECT_EQ (settingsFile().loadFileAsString(), marker);
+    EXPECT_TRUE (openAlertWindows().isEmpty());
+
+    const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+    EXPECT_EQ (processor.matcher.target.blocksProcessed, 9);
+    EXPECT_FALSE (processor.matcher.redesignPending.load());
+}
