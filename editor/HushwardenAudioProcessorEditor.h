@@ -133,7 +133,6 @@ private:
     static std::optional<int> primaryUserAreaHeight();
 
     void onCaptureButtonClick (bool isSource);
-    void clearSpectrum (bool isSource);
     void handleMenuResult (bool isSource, int result);
     void setParameterNotifyingHost (int parameterIndex, float value);
     void configureButtons();

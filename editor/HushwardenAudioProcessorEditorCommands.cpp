@@ -49,26 +49,12 @@ void HushwardenAudioProcessorEditor::onCaptureButtonClick (bool isSource)
 
 void HushwardenAudioProcessorEditor::onClearTargetClick()
 {
-    clearSpectrum (false);
+    audioProcessor.matcher.clearSpectrum (false);
 }
 
 void HushwardenAudioProcessorEditor::onClearSourceClick()
 {
-    clearSpectrum (true);
-}
-
-void HushwardenAudioProcessorEditor::clearSpectrum (bool isSource)
-{
-    auto& engine = audioProcessor.matcher;
-    const std::lock_guard<std::mutex> lock (engine.stateLock);
-
-    auto& spectrum = isSource ? engine.source : engine.target;
-    spectrum.magnitudes.fill (0.0f);
-    spectrum.blocksProcessed = 0;
-    (isSource ? engine.sourceLevelDb : engine.targetLevelDb) = -90.0f;
-
-    engine.updateMatchCurve();
-    engine.updateCounter.fetch_add (1);
+    audioProcessor.matcher.clearSpectrum (true);
 }
 
 void HushwardenAudioProcessorEditor::onViewModeClick()

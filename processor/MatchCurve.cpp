@@ -166,3 +166,16 @@ void MatchEngine::swapTargetAndSource()
     updateMatchCurve();
     updateCounter.fetch_add (1);
 }
+
+void MatchEngine::clearSpectrum (bool isSource)
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+
+    auto& spectrum = isSource ? source : target;
+    spectrum.magnitudes.fill (0.0f);
+    spectrum.blocksProcessed = 0;
+    (isSource ? sourceLevelDb : targetLevelDb) = -90.0f;
+
+    updateMatchCurve();
+    updateCounter.fetch_add (1);
+}

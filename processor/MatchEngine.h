@@ -70,6 +70,10 @@ public:
     void copyScaledSource (float* out);
     void swapTargetAndSource();
 
+    // Empties one capture and restarts its level gate, then recomputes the curve; no
+    // redesign is requested. Takes stateLock itself.
+    void clearSpectrum (bool isSource);
+
     // Minimum-phase IR of the current curve at irSampleRate; empty when the curve has
     // no TARGET behind it. The caller holds stateLock.
     std::vector<float> designImpulseResponse();

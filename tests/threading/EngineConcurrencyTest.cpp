@@ -15,21 +15,6 @@ using namespace EngineTestSupport;
 
 namespace
 {
-    // What the editor's X button does to one capture.
-    void clearCapture (MatchEngine& engine, bool clearTarget)
-    {
-        {
-            const std::lock_guard<std::mutex> lock (engine.stateLock);
-            auto& capture = clearTarget ? engine.target : engine.source;
-            capture.magnitudes.fill (0.0f);
-            capture.blocksProcessed = 0;
-            (clearTarget ? engine.targetLevelDb : engine.sourceLevelDb) = -90.0f;
-            engine.updateMatchCurve();
-        }
-
-        engine.updateCounter.fetch_add (1);
-    }
-
     // The record buttons: one capture at a time, the window restarted.
     void pressRecord (MatchEngine& engine, int which)
     {
@@ -86,7 +71,7 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
 
             switch (round % 5)
             {
-                case 0: clearCapture (engine, random.nextBool()); break;
+                case 0: engine.clearSpectrum (random.nextBool()); break;
                 case 1: engine.swapTargetAndSource(); break;
                 case 2: engine.averageLiveFrames (plot.data()); engine.copyScaledSource (plot.data()); break;
                 default:
