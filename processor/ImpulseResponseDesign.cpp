@@ -8,11 +8,17 @@ std::vector<float> MatchEngine::designImpulseResponse()
     constexpr size_t size = spectrumSize;
     constexpr size_t half = size / 2;
 
-    // The curve's magnitudes with zero phase; DC and Nyquist stay 0.
+    // The curve's magnitudes with zero phase. DC and Nyquist take their neighbours'
+    // values: a bin far off its neighbour is a one-bin step in the log spectrum that no
+    // IR of this length realises, and the response would swing between the bins far
+    // into the bass. So DC gets the gain of the lowest bin.
     std::vector<std::complex<float>> spectrum (size);
 
     for (size_t k = 1; k < half; ++k)
         spectrum[k] = spectrum[size - k] = { matchCurve[k], 0.0f };
+
+    spectrum[0] = spectrum[1];
+    spectrum[half] = spectrum[half - 1];
 
     std::vector<std::complex<float>> timeResponse (size);
     designFft.perform (spectrum.data(), timeResponse.data(), true);

@@ -9,6 +9,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -198,6 +199,63 @@ namespace MatchingMeasurement
             channels.push_back ({ thirdOctaveBands (target.*channel), thirdOctaveBands (input.*channel), thirdOctaveBands (output.*channel) });
 
         return channels;
+    }
+
+    //==============================================================================
+    // Between the design bins: an IR's magnitude response on a grid of an eighth of a
+    // bin of the 8192-point design, from its transform zero-padded to 65536 points.
+    // Entry m lies at m / 65536 of the IR's rate, for m = 0 to 32768.
+    inline constexpr int fineGridOrder = 16;
+    inline constexpr int fineGridSize = 1 << fineGridOrder;
+    inline constexpr int fineGridFactor = fineGridSize / MatchEngine::spectrumSize;
+
+    inline std::vector<double> fineResponseDb (const std::vector<float>& ir)
+    {
+        jassert (ir.size() <= (size_t) MatchEngine::spectrumSize);
+
+        juce::dsp::FFT fft (fineGridOrder);
+        std::vector<float> data (2 * fineGridSize, 0.0f);
+        std::copy (ir.begin(), ir.end(), data.begin());
+        fft.performFrequencyOnlyForwardTransform (data.data(), true);
+
+        std::vector<double> db (fineGridSize / 2 + 1);
+
+        for (size_t m = 0; m < db.size(); ++m)
+            db[m] = 20.0 * std::log10 (std::max ((double) data[m], 1e-30));
+
+        return db;
+    }
+
+    // The largest departure of an IR's response from the curve it was designed from,
+    // IR rate = host rate, from 30 Hz to 0.8 × Nyquist on the fine grid. Between two
+    // bins the curve is taken linearly in dB.
+    struct WorstError
+    {
+        double db = 0.0, hz = 0.0;
+    };
+
+    inline WorstError worstErrorAgainstCurve (const std::vector<float>& ir, const MatchEngine::Spectrum& curve, double rate)
+    {
+        const auto response = fineResponseDb (ir);
+        const auto curveDb = [&curve] (size_t bin) { return 20.0 * std::log10 ((double) curve[bin]); };
+        WorstError worst;
+
+        for (size_t m = 0; m < response.size(); ++m)
+        {
+            const auto hz = (double) m * rate / fineGridSize;
+
+            if (hz < 30.0 || hz > 0.4 * rate)
+                continue;
+
+            const auto bin = m / fineGridFactor;
+            const auto t = (double) (m % fineGridFactor) / fineGridFactor;
+            const auto error = response[m] - ((1.0 - t) * curveDb (bin) + t * curveDb (bin + 1));
+
+            if (std::abs (error) > std::abs (worst.db))
+                worst = { error, hz };
+        }
+
+        return worst;
     }
 
     //==============================================================================

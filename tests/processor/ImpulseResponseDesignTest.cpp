@@ -49,19 +49,19 @@ TEST_F (ImpulseResponseDesign, IsAMinimumPhaseFilterWithTheCurvesMagnitude)
     const auto ir = design (48000, 48000, 8192);
     ASSERT_EQ (ir.size(), (size_t) size);
 
-    // Away from the notches at DC and Nyquist, whose long tails the fade shortens.
+    // Every bin, DC and Nyquist with their neighbours' gains: nothing but the fade
+    // shortens the response.
     const auto spectrum = reference::forward (std::vector<reference::Complex> (ir.begin(), ir.end()));
+    const auto curveAt = [this] (int k) { return (double) engine.matchCurve[(size_t) std::clamp (k, 1, half - 1)]; };
 
-    for (int k = 64; k < half - 64; ++k)
-        ASSERT_NEAR (std::abs (spectrum[(size_t) k]), engine.matchCurve[(size_t) k], 5e-3 * engine.matchCurve[(size_t) k]) << "bin " << k;
+    for (int k = 0; k <= half; ++k)
+        ASSERT_NEAR (std::abs (spectrum[(size_t) k]), curveAt (k), 5e-4 * curveAt (k)) << "bin " << k;
 
-    // The minimum-phase response of the curve, below the fade. The DC bin of the
-    // single-precision zero-phase response is rounding noise, and its log sets the
-    // phase of the lowest bins: the match is to 0.5% of the peak, not to the last bit.
+    // The minimum-phase response of that spectrum, below the fade.
     std::vector<reference::Complex> curve ((size_t) size);
 
-    for (int k = 1; k < half; ++k)
-        curve[(size_t) k] = curve[(size_t) (size - k)] = (double) engine.matchCurve[(size_t) k];
+    for (int k = 0; k <= half; ++k)
+        curve[(size_t) k] = curve[(size_t) ((size - k) % size)] = curveAt (k);
 
     const auto zeroPhase = reference::inverse (curve);
     std::vector<float> centred ((size_t) size);
@@ -72,7 +72,67 @@ TEST_F (ImpulseResponseDesign, IsAMinimumPhaseFilterWithTheCurvesMagnitude)
     const auto expected = reference::minimumPhase (centred);
 
     for (int n = 0; n < 7372; ++n)
-        ASSERT_NEAR (ir[(size_t) n], expected[(size_t) n], 5e-3 * expected[0]) << "sample " << n;
+        ASSERT_NEAR (ir[(size_t) n], expected[(size_t) n], 5e-6 * expected[0]) << "sample " << n;
+}
+
+TEST_F (ImpulseResponseDesign, PassesDcAndNyquistAtTheGainsOfTheirNeighbouringBins)
+{
+    // A +20 dB bass boost and a treble cut, captured and shaped as a user's would be.
+    const auto shape = [] (double hz) { return (1.0 + 9.0 / (1.0 + (hz / 80.0) * (hz / 80.0))) * (1.0 - 0.5 * hz / (hz + 4000.0)); };
+
+    // With Lows at 0 a DC offset takes the boost of the lowest bin. Below half the Lows
+    // frequency the curve is 1, and once the filter resolves that flat stretch DC
+    // passes at its own level: a short filter needs a higher Lows.
+    const struct { int rate; float lowsHz; int length; bool unityAtDc; } cases[] = {
+        { 48000, 0.0f,   8192, false },
+        { 48000, 0.0f,   1024, false },
+        { 44100, 0.0f,   2048, false },
+        { 96000, 0.0f,   4096, false },
+        { 48000, 20.0f,  8192, true },
+        { 96000, 30.0f,  8192, true },
+        { 44100, 100.0f, 4096, true },
+        { 48000, 100.0f, 2048, true },
+        { 48000, 100.0f, 1024, true },
+        { 96000, 200.0f, 1024, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto binHz = c.rate / (double) size;
+        {
+            const std::lock_guard<std::mutex> lock (engine.stateLock);
+
+            for (int k = 0; k < size; ++k)
+            {
+                engine.target.magnitudes[(size_t) k] = (float) shape (std::min (k, size - k) * binHz);
+                engine.source.magnitudes[(size_t) k] = 1.0f;
+            }
+
+            engine.target.blocksProcessed = engine.source.blocksProcessed = 1;
+            engine.gainTarget = engine.gainSource = 1.0f;
+            engine.smoothing = 0.0f;
+            engine.amount = 1.0f;
+            engine.lowsHz = c.lowsHz;
+            engine.highsHz = 0.5f * (float) c.rate;   // no bin faded at the top
+            engine.sampleRate = c.rate;
+            engine.updateMatchCurve();
+        }
+
+        const auto ir = design (c.rate, c.rate, c.length);
+        auto dc = 0.0, nyquist = 0.0;
+
+        for (size_t n = 0; n < ir.size(); ++n)
+        {
+            dc += ir[n];
+            nyquist += (n % 2 == 0 ? 1.0 : -1.0) * ir[n];
+        }
+
+        // Within 0.25 dB.
+        const auto expectedDc = c.unityAtDc ? 1.0 : shape (binHz);
+        const auto expectedNyquist = shape ((half - 1) * binHz);
+        EXPECT_NEAR (dc, expectedDc, 0.03 * expectedDc) << c.rate << " Hz, Lows " << c.lowsHz << ", " << c.length << " taps";
+        EXPECT_NEAR (nyquist, expectedNyquist, 0.03 * expectedNyquist) << c.rate << " Hz, Lows " << c.lowsHz << ", " << c.length << " taps";
+    }
 }
 
 TEST_F (ImpulseResponseDesign, ResamplesTheResponseToTheIrRate)

@@ -60,6 +60,14 @@ TEST_F (MatchingEndToEnd, WhiteNoiseThroughTheFilterTakesThePinkTargetsShape)
     }
 
     const auto curve = curveBands (installedCurve());
+
+    // Between the bins as well: the rough curve of a capture, the filter's own length.
+    {
+        const std::lock_guard<std::mutex> lock (engine().stateLock);
+        const auto worst = worstErrorAgainstCurve (engine().impulseResponse, engine().matchCurve, sampleRate);
+        EXPECT_LE (std::abs (worst.db), 1.5) << "filter against its curve at " << worst.hz << " Hz";
+    }
+
     const auto input = whiteStereo (31);
     const auto output = audition (input);
 
@@ -96,11 +104,9 @@ TEST_F (MatchingEndToEnd, TargetOnlyGivesTheInputTheTargetsShapeAtTheTargetsLeve
     }
 }
 
-// Amount 0 makes the curve exactly 1. The design still takes out DC and Nyquist, and
-// the minimum-phase form of those two notches shifts the phase of the lowest and highest
-// frequencies, so the output is not the input sample for sample (about -26 dB of residual
-// for white noise); its spectrum is the input's.
-TEST_F (MatchingEndToEnd, AmountZeroPassesTheInputsSpectrum)
+// Amount 0 makes the curve exactly 1, DC and Nyquist included, so the filter is a
+// single unit tap and the output is the input sample for sample.
+TEST_F (MatchingEndToEnd, AmountZeroPassesTheInputUnchanged)
 {
     record (engine().recordTarget, pinkStereo (61));
     record (engine().recordSource, whiteStereo (71));
@@ -116,13 +122,13 @@ TEST_F (MatchingEndToEnd, AmountZeroPassesTheInputsSpectrum)
     const auto input = whiteStereo (81);
     const auto output = audition (input);
 
-    for (const auto& bands : measureChannels (input, input, output))
+    for (const auto channel : { &Stereo::left, &Stereo::right })
     {
-        const auto gain = bands.gain();
-        expectBandsWithin ("output against input", gain, 0.2);
+        const auto& in = input.*channel;
+        const auto& out = output.*channel;
+        ASSERT_EQ (out.size(), in.size() / blockSize * blockSize);
 
-        // From 630 Hz up the notches leave no trace.
-        for (size_t band = 8; band < gain.size(); ++band)
-            EXPECT_NEAR (gain[band], 0.0, 0.02) << "band " << bandCentres()[band] << " Hz";
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], in[i], 1e-5f) << "sample " << i;
     }
 }
