@@ -6,7 +6,14 @@
 namespace convolution
 {
 
-PartitionedConvolver::PartitionedConvolver() = default;
+PartitionedConvolver::PartitionedConvolver() : PartitionedConvolver (bestVectorPath()) {}
+
+PartitionedConvolver::PartitionedConvolver (VectorPath requestedPath)
+    : path (isAvailable (requestedPath) ? requestedPath : VectorPath::portable),
+      kernels (detail::kernelsFor (path)),
+      transform (kernels)
+{
+}
 
 PartitionedConvolver::~PartitionedConvolver()
 {
@@ -36,21 +43,17 @@ bool PartitionedConvolver::init (size_t requestedBlockSize, const float* ir, siz
 
     blockSize = b;
     segmentSize = 2 * b;
-    complexSize = realfft::RealFFT::complexSize (segmentSize);
     const auto partitions = (irLen + b - 1) / b;
 
     // One block beyond the partitions: the overlap carried into the current block comes
     // from that many older blocks, and continueFrom rebuilds it from them.
     ringSize = std::max (partitions, (historyLength + b - 1) / b) + 1;
 
-    realFft.init (segmentSize);
+    transform.init (b);
     fftBuffer.resize (segmentSize);
-
-    inputSegments.reserve (ringSize);
-    irSegments.reserve (partitions);
-
-    for (size_t k = 0; k < ringSize; ++k)
-        inputSegments.push_back (std::make_unique<SplitBins> (complexSize));
+    inputBuffer.resize (segmentSize);
+    inputSpectra.resize (ringSize, b);
+    irSpectra.resize (partitions, b);
 
     float* scratch = fftBuffer.data();
 
@@ -59,16 +62,12 @@ bool PartitionedConvolver::init (size_t requestedBlockSize, const float* ir, siz
         const auto n = std::min (b, irLen - k * b);
         std::copy_n (ir + k * b, n, scratch);
         std::fill (scratch + n, scratch + segmentSize, 0.0f);
-
-        auto segment = std::make_unique<SplitBins> (complexSize);
-        realFft.fft (scratch, segment->re(), segment->im());
-        irSegments.push_back (std::move (segment));
+        transform.forward (scratch, irSpectra.re (k), irSpectra.im (k));
     }
 
-    preMultiplied.resize (complexSize);
-    conv.resize (complexSize);
+    preMultiplied.resize (1, b);
+    conv.resize (1, b);
     overlap.resize (b);
-    inputBuffer.resize (b);
     inputBufferFill = 0;
     current = 0;
 
@@ -98,19 +97,16 @@ void PartitionedConvolver::process (const float* input, float* output, size_t le
         std::copy_n (input + processed, n, inputBuffer.data() + pos);
 
         // The current block's spectrum, from the samples received so far.
-        std::copy_n (inputBuffer.data(), blockSize, scratch);
-        std::fill (scratch + blockSize, scratch + segmentSize, 0.0f);
-        SplitBins& currentSegment = *inputSegments[current];
-        realFft.fft (scratch, currentSegment.re(), currentSegment.im());
+        transform.forward (inputBuffer.data(), inputSpectra.re (current), inputSpectra.im (current));
 
         if (pos == 0)
             multiplyOlderBlocks();
 
-        conv.copyFrom (preMultiplied);
-        complexMultiplyAdd (conv, currentSegment, *irSegments[0]);
-        realFft.ifft (scratch, conv.re(), conv.im());
+        kernels.multiplyAdd (conv.re (0), preMultiplied.re (0), inputSpectra.re (current), irSpectra.re (0),
+                             1, irSpectra.stride(), irSpectra.bins());
+        transform.inverse (scratch, conv.re (0), conv.im (0));
 
-        sumBuffers (output + processed, scratch + pos, overlap.data() + pos, n);
+        kernels.sum (output + processed, scratch + pos, overlap.data() + pos, n);
 
         inputBufferFill += n;
 
@@ -125,26 +121,32 @@ void PartitionedConvolver::process (const float* input, float* output, size_t le
 // at its first chunk.
 void PartitionedConvolver::multiplyOlderBlocks() noexcept
 {
-    preMultiplied.resize (complexSize);   // same size: zeroes it
-    multiplyAddBlocks (preMultiplied, 1, 0);
+    multiplyBlocks (preMultiplied.re (0), 1, 0);
 }
 
-// sum += partition i times the block i + extraAge blocks before the current one, for every
-// partition from firstPartition on.
-void PartitionedConvolver::multiplyAddBlocks (SplitBins& sum, size_t firstPartition, size_t extraAge) const noexcept
+// out = the sum, over the partitions from firstPartition on, of partition i times the block
+// i + extraAge blocks before the current one; in at most two runs, as the ring wraps.
+void PartitionedConvolver::multiplyBlocks (float* out, size_t firstPartition, size_t extraAge) const noexcept
 {
+    const float* base = nullptr;
     auto slot = (current + firstPartition + extraAge) % ringSize;
 
-    for (size_t i = firstPartition; i < segmentCount; ++i)
+    for (auto i = firstPartition; i < segmentCount;)
     {
-        complexMultiplyAdd (sum, *irSegments[i], *inputSegments[slot]);
-        slot = (slot + 1 == ringSize) ? 0 : slot + 1;
+        const auto run = std::min (segmentCount - i, ringSize - slot);
+        kernels.multiplyAdd (out, base, irSpectra.re (i), inputSpectra.re (slot), run, irSpectra.stride(), irSpectra.bins());
+        base = out;
+        i += run;
+        slot = 0;
     }
+
+    if (base == nullptr)
+        std::fill_n (out, irSpectra.stride(), 0.0f);
 }
 
 void PartitionedConvolver::finishBlock() noexcept
 {
-    inputBuffer.resize (blockSize);   // same size: zeroes it
+    std::fill_n (inputBuffer.data(), blockSize, 0.0f);
     inputBufferFill = 0;
     std::copy_n (fftBuffer.data() + blockSize, blockSize, overlap.data());
 
@@ -171,17 +173,16 @@ void PartitionedConvolver::continueFrom (const PartitionedConvolver& previous) n
     current = 0;
 
     for (size_t age = 0; age < shared; ++age)
-        inputSegments[age]->copyFrom (*previous.inputSegments[(previous.current + age) % previous.ringSize]);
+        inputSpectra.copy (age, previous.inputSpectra, (previous.current + age) % previous.ringSize);
 
     for (size_t age = shared; age < ringSize; ++age)
-        inputSegments[age]->resize (complexSize);   // same size: zeroes it
+        inputSpectra.zero (age);
 
     // What the completed blocks would have left in this block had this IR run all along:
     // the second half of the previous block's result.
-    conv.resize (complexSize);
-    multiplyAddBlocks (conv, 0, 1);
+    multiplyBlocks (conv.re (0), 0, 1);
     float* scratch = fftBuffer.data();
-    realFft.ifft (scratch, conv.re(), conv.im());
+    transform.inverse (scratch, conv.re (0), conv.im (0));
     std::copy_n (scratch + blockSize, blockSize, overlap.data());
 
     // A block already opened does not sum its older blocks again; one not yet opened will.
@@ -194,28 +195,25 @@ void PartitionedConvolver::restartStream() noexcept
     if (segmentCount == 0)
         return;
 
-    for (auto& segment : inputSegments)
-        segment->resize (complexSize);   // same size: zeroes it
-
-    preMultiplied.resize (complexSize);
-    conv.resize (complexSize);
-    overlap.resize (blockSize);
-    inputBuffer.resize (blockSize);
+    inputSpectra.zero();
+    preMultiplied.zero();
+    conv.zero();
+    std::fill_n (overlap.data(), blockSize, 0.0f);
+    std::fill_n (inputBuffer.data(), segmentSize, 0.0f);
     inputBufferFill = 0;
     current = 0;
 }
 
 void PartitionedConvolver::reset()
 {
-    std::vector<std::unique_ptr<SplitBins>>().swap (inputSegments);
-    std::vector<std::unique_ptr<SplitBins>>().swap (irSegments);
+    inputSpectra.clear();
+    irSpectra.clear();
     blockSize = 0;
     segmentSize = 0;
     segmentCount = 0;
-    complexSize = 0;
     ringSize = 0;
     fftBuffer.clear();
-    realFft.init (0);
+    transform.clear();
     preMultiplied.clear();
     conv.clear();
     overlap.clear();

@@ -23,15 +23,21 @@ constexpr size_t blockSize = 64;
 constexpr size_t streamLength = 4096;   // input cycled through, a multiple of 64
 constexpr double sampleRate = 48000.0;
 
-void partitionedConvolver (benchmark::State& state)
+void partitionedConvolver (benchmark::State& state, convolution::VectorPath path)
 {
+    if (! convolution::isAvailable (path))
+    {
+        state.SkipWithError ("this processor lacks the path");
+        return;
+    }
+
     const auto irLen = static_cast<size_t> (state.range (0));
     const auto callSize = static_cast<size_t> (state.range (1));
     const auto ir = benchsignals::decayingIr (irLen);
     const auto input = benchsignals::noise (streamLength, 2, 0.5f);
     std::vector<float> output (blockSize);
 
-    convolution::PartitionedConvolver convolver;
+    convolution::PartitionedConvolver convolver (path);
     convolver.init (blockSize, ir.data(), ir.size());
 
     const juce::ScopedNoDenormals noDenormals;   // as in the plug-in's audio callback
@@ -52,14 +58,20 @@ void partitionedConvolver (benchmark::State& state)
 
 // The engine's hand-over to a new convolver: 8192 taps, 8192 samples of history, the running
 // convolver stopped at a block boundary (0) or mid-block (32). One iteration is one hand-over.
-void continueFrom (benchmark::State& state)
+void continueFrom (benchmark::State& state, convolution::VectorPath path)
 {
+    if (! convolution::isAvailable (path))
+    {
+        state.SkipWithError ("this processor lacks the path");
+        return;
+    }
+
     const auto fill = static_cast<size_t> (state.range (0));
     const size_t irLen = 8192;
     const auto ir = benchsignals::decayingIr (irLen);
     auto input = benchsignals::noise (streamLength + fill, 2, 0.5f);
 
-    convolution::PartitionedConvolver previous, next;
+    convolution::PartitionedConvolver previous (path), next (path);
     previous.init (blockSize, ir.data(), ir.size(), irLen);
     next.init (blockSize, ir.data(), ir.size(), irLen);
     previous.process (input.data(), input.data(), input.size());
@@ -160,6 +172,10 @@ void convolverCases (benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK (partitionedConvolver)->Name ("PartitionedConvolver")->Apply (convolverCases);
+using convolution::VectorPath;
+
+BENCHMARK_CAPTURE (partitionedConvolver, portable, VectorPath::portable)->Name ("PartitionedConvolver/portable")->Apply (convolverCases);
+BENCHMARK_CAPTURE (partitionedConvolver, avx2, VectorPath::avx2)->Name ("PartitionedConvolver/avx2")->Apply (convolverCases);
 BENCHMARK (juceConvolution)->Name ("juce::dsp::Convolution")->Apply (convolverCases);
-BENCHMARK (continueFrom)->Name ("PartitionedConvolver/continueFrom/taps:8192")->ArgName ("fill")->Arg (0)->Arg (32);
+BENCHMARK_CAPTURE (continueFrom, portable, VectorPath::portable)->Name ("continueFrom/portable/taps:8192")->ArgName ("fill")->Arg (0)->Arg (32);
+BENCHMARK_CAPTURE (continueFrom, avx2, VectorPath::avx2)->Name ("continueFrom/avx2/taps:8192")->ArgName ("fill")->Arg (0)->Arg (32);
