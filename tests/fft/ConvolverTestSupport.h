@@ -8,11 +8,31 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 // Feeding a convolver in calls of chosen lengths and judging its output against direct convolution.
 namespace convolvertest
 {
+
+// A fixture for convolver tests that run once on each vector path; a path that this
+// processor lacks is skipped.
+class OnEachPath : public ::testing::TestWithParam<convolution::VectorPath>
+{
+protected:
+    void SetUp() override
+    {
+        if (! convolution::isAvailable (GetParam()))
+            GTEST_SKIP() << "the " << convolution::nameOf (GetParam()) << " path needs a processor that has it";
+    }
+};
+
+inline const auto eachPath = ::testing::Values (convolution::VectorPath::portable, convolution::VectorPath::avx2);
+
+inline std::string nameOfPath (const ::testing::TestParamInfo<convolution::VectorPath>& info)
+{
+    return info.param == convolution::VectorPath::avx2 ? "avx2" : "portable";
+}
 
 enum class Chunking { oneCall, singleSamples, randomLengths };
 

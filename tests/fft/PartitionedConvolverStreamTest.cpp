@@ -20,6 +20,12 @@ namespace
 using convolution::PartitionedConvolver;
 using namespace convolvertest;
 
+class PartitionedConvolverStreamTest : public OnEachPath
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Paths, PartitionedConvolverStreamTest, eachPath, nameOfPath);
+
 std::vector<float> slice (const std::vector<float>& x, size_t from, size_t to)
 {
     return { x.begin() + static_cast<std::ptrdiff_t> (from), x.begin() + static_cast<std::ptrdiff_t> (to) };
@@ -75,7 +81,7 @@ struct SameIrCase
     size_t blockSize, irLen, historyLength, switchAt;
 };
 
-TEST (PartitionedConvolverStream, ContinuingWithTheSameIrChangesNothingAudible)
+TEST_P (PartitionedConvolverStreamTest, ContinuingWithTheSameIrChangesNothingAudible)
 {
     const SameIrCase cases[] = {
         { "block boundary", 64, 8192, 8192, 64 * 150 },
@@ -94,7 +100,7 @@ TEST (PartitionedConvolverStream, ContinuingWithTheSameIrChangesNothingAudible)
         const auto ir = testsignals::noise (c.irLen, 51);
         const CutStream stream (c.switchAt + c.irLen + 4 * c.blockSize + 50, c.switchAt, c.blockSize, 52);
 
-        PartitionedConvolver uninterrupted, previous, next;
+        PartitionedConvolver uninterrupted (GetParam()), previous (GetParam()), next (GetParam());
         uninterrupted.init (c.blockSize, ir.data(), ir.size(), c.historyLength);
         previous.init (c.blockSize, ir.data(), ir.size(), c.historyLength);
         ASSERT_TRUE (next.init (c.blockSize, ir.data(), ir.size(), c.historyLength));
@@ -127,7 +133,7 @@ struct NewIrCase
     size_t keptBlocks;   // complete blocks before the current one that both convolvers keep
 };
 
-TEST (PartitionedConvolverStream, ContinuingWithAnotherIrEqualsDirectConvolutionWithIt)
+TEST_P (PartitionedConvolverStreamTest, ContinuingWithAnotherIrEqualsDirectConvolutionWithIt)
 {
     const NewIrCase cases[] = {
         { "same length, mid-block", 64, 8192, 8192, 8192, 8192, 64 * 140 + 30, allHistory },
@@ -149,7 +155,7 @@ TEST (PartitionedConvolverStream, ContinuingWithAnotherIrEqualsDirectConvolution
         const auto newIr = testsignals::noise (c.newIrLen, 62);
         const CutStream stream (c.switchAt + c.newIrLen + 4 * c.blockSize + 50, c.switchAt, c.blockSize, 63);
 
-        PartitionedConvolver previous, next;
+        PartitionedConvolver previous (GetParam()), next (GetParam());
         previous.init (c.blockSize, oldIr.data(), oldIr.size(), c.oldHistory);
         next.init (c.blockSize, newIr.data(), newIr.size(), c.newHistory);
 
@@ -181,7 +187,7 @@ struct FreshStartCase
     size_t irLen;       // of the convolver that continues; 0 leaves it empty
 };
 
-TEST (PartitionedConvolverStream, StartsAFreshStreamWhenThereIsNothingToContinue)
+TEST_P (PartitionedConvolverStreamTest, StartsAFreshStreamWhenThereIsNothingToContinue)
 {
     const auto oldIr = testsignals::noise (700, 71);
     const auto tinyIr = std::vector<float> { 5e-7f, -5e-7f };
@@ -207,7 +213,7 @@ TEST (PartitionedConvolverStream, StartsAFreshStreamWhenThereIsNothingToContinue
         const auto input = testsignals::noise (c.irLen + 700, 74);
         const auto calls = chunkLengths (Chunking::randomLengths, input.size(), 64, 75);
 
-        PartitionedConvolver previous, next, fresh;
+        PartitionedConvolver previous (GetParam()), next (GetParam()), fresh (GetParam());
         c.setUpPrevious (previous);
         next.init (c.blockSize, ir.data(), ir.size(), 2000);
         fresh.init (c.blockSize, ir.data(), ir.size(), 2000);
@@ -221,12 +227,12 @@ TEST (PartitionedConvolverStream, StartsAFreshStreamWhenThereIsNothingToContinue
     }
 }
 
-TEST (PartitionedConvolverStream, ContinuingFromItselfChangesNothing)
+TEST_P (PartitionedConvolverStreamTest, ContinuingFromItselfChangesNothing)
 {
     const auto ir = testsignals::noise (1000, 81);
     const CutStream stream (3000, 64 * 20 + 7, 64, 82);
 
-    PartitionedConvolver uninterrupted, convolver;
+    PartitionedConvolver uninterrupted (GetParam()), convolver (GetParam());
     uninterrupted.init (64, ir.data(), ir.size());
     convolver.init (64, ir.data(), ir.size());
 
@@ -238,7 +244,7 @@ struct RestartCase
     size_t blockSize, irLen, historyLength, fedBefore;
 };
 
-TEST (PartitionedConvolverStream, RestartStreamEqualsAFreshInit)
+TEST_P (PartitionedConvolverStreamTest, RestartStreamEqualsAFreshInit)
 {
     const RestartCase cases[] = {
         { 64, 8192, 8192, 64 * 200 + 21 },
@@ -257,7 +263,7 @@ TEST (PartitionedConvolverStream, RestartStreamEqualsAFreshInit)
         const auto input = testsignals::noise (c.irLen + 500, 93);
         const auto calls = chunkLengths (Chunking::randomLengths, input.size(), c.blockSize, 94);
 
-        PartitionedConvolver restarted, fresh;
+        PartitionedConvolver restarted (GetParam()), fresh (GetParam());
         restarted.init (c.blockSize, ir.data(), ir.size(), c.historyLength);
         run (restarted, before, chunkLengths (Chunking::randomLengths, before.size(), c.blockSize, 95), false);
         restarted.restartStream();
@@ -267,13 +273,13 @@ TEST (PartitionedConvolverStream, RestartStreamEqualsAFreshInit)
     }
 }
 
-TEST (PartitionedConvolverStream, HandOverAndRestartAllocateNothing)
+TEST_P (PartitionedConvolverStreamTest, HandOverAndRestartAllocateNothing)
 {
     const auto longIr = testsignals::noise (8192, 101);
     const auto shortIr = testsignals::noise (300, 102);
     auto input = testsignals::noise (5000, 103);
 
-    PartitionedConvolver longOne, shortOne, otherBlockSize, empty;
+    PartitionedConvolver longOne (GetParam()), shortOne (GetParam()), otherBlockSize (GetParam()), empty (GetParam());
     longOne.init (64, longIr.data(), longIr.size(), 8192);
     shortOne.init (64, shortIr.data(), shortIr.size());
     otherBlockSize.init (32, shortIr.data(), shortIr.size());
