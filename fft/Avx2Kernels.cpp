@@ -280,9 +280,9 @@ namespace
 
     // The R-point transform across the vectors of (re, im), every lane alike, by radix-2
     // steps that keep natural order (each step reads both halves and interleaves its
-    // results). Returns where the result lies: ping or pong, never the input.
-    const float* transformAcrossVectors (const TransformLayout& layout, float* state, const float* re, const float* im,
-                                         const float** resultIm) noexcept
+    // results). The input stays as it was; returns the work area that holds the result
+    // (0: ping, 1: pong).
+    size_t transformAcrossVectors (const TransformLayout& layout, float* state, const float* re, const float* im) noexcept
     {
         const size_t r = layout.r;
         const size_t halfStride = r / 2 * lanes;
@@ -322,8 +322,7 @@ namespace
             srcIm = dstIm;
         }
 
-        *resultIm = srcIm;
-        return srcRe;
+        return next ^ 1;
     }
 
     // The M-point forward complex DFT of (re, im) in place, unscaled.
@@ -352,12 +351,10 @@ namespace
                 _mm256_storeu_ps (acrossIm + v * lanes, vIm[v]);
             }
         }
-        else
+        else if (transformAcrossVectors (layout, state, re, im) == 1)
         {
-            const float* resultIm = nullptr;
-            const float* resultRe = transformAcrossVectors (layout, state, re, im, &resultIm);
-            acrossRe = const_cast<float*> (resultRe);
-            acrossIm = const_cast<float*> (resultIm);
+            acrossRe = state + layout.pongRe;
+            acrossIm = state + layout.pongIm;
         }
 
         // Twiddles, then eight vectors at a time along the lanes; vector k2 of group g then
