@@ -82,8 +82,8 @@ namespace
     }
 
     // Bins in passes of up to four vectors, each pass running over all partitions.
-    void multiplyAdd (float* out, const float* base, const float* a, const float* b,
-                      size_t count, size_t stride, size_t bins) noexcept
+    void complexMultiplyAdd (float* out, const float* base, const float* a, const float* b,
+                             size_t count, size_t stride, size_t bins) noexcept
     {
         const size_t groups = bins / lanes;
 
@@ -100,7 +100,7 @@ namespace
         }
     }
 
-    void sum (float* out, const float* a, const float* b, size_t count) noexcept
+    void sumBuffers (float* out, const float* a, const float* b, size_t count) noexcept
     {
         size_t i = 0;
 
@@ -498,6 +498,6 @@ namespace
     }
 } // namespace
 
-const SpectralKernels avx2Kernels { multiplyAdd, sum, transformFloats, prepareTransform, forwardTransform, inverseTransform };
+const SpectralKernels avx2Kernels { complexMultiplyAdd, sumBuffers, transformFloats, prepareTransform, forwardTransform, inverseTransform };
 
 } // namespace convolution::detail

@@ -52,8 +52,8 @@ bool PartitionedConvolver::init (size_t requestedBlockSize, const float* ir, siz
     transform.init (b);
     fftBuffer.resize (segmentSize);
     inputBuffer.resize (segmentSize);
-    inputSpectra.resize (ringSize, b);
-    irSpectra.resize (partitions, b);
+    inputSegments.resize (ringSize, b);
+    irSegments.resize (partitions, b);
 
     float* scratch = fftBuffer.data();
 
@@ -62,7 +62,7 @@ bool PartitionedConvolver::init (size_t requestedBlockSize, const float* ir, siz
         const auto n = std::min (b, irLen - k * b);
         std::copy_n (ir + k * b, n, scratch);
         std::fill (scratch + n, scratch + segmentSize, 0.0f);
-        transform.forward (scratch, irSpectra.re (k), irSpectra.im (k));
+        transform.forward (scratch, irSegments.re (k), irSegments.im (k));
     }
 
     preMultiplied.resize (1, b);
@@ -97,16 +97,16 @@ void PartitionedConvolver::process (const float* input, float* output, size_t le
         std::copy_n (input + processed, n, inputBuffer.data() + pos);
 
         // The current block's spectrum, from the samples received so far.
-        transform.forward (inputBuffer.data(), inputSpectra.re (current), inputSpectra.im (current));
+        transform.forward (inputBuffer.data(), inputSegments.re (current), inputSegments.im (current));
 
         if (pos == 0)
             multiplyOlderBlocks();
 
-        kernels.multiplyAdd (conv.re (0), preMultiplied.re (0), inputSpectra.re (current), irSpectra.re (0),
-                             1, irSpectra.stride(), irSpectra.bins());
+        kernels.complexMultiplyAdd (conv.re (0), preMultiplied.re (0), inputSegments.re (current), irSegments.re (0),
+                             1, irSegments.stride(), irSegments.bins());
         transform.inverse (scratch, conv.re (0), conv.im (0));
 
-        kernels.sum (output + processed, scratch + pos, overlap.data() + pos, n);
+        kernels.sumBuffers (output + processed, scratch + pos, overlap.data() + pos, n);
 
         inputBufferFill += n;
 
@@ -134,14 +134,14 @@ void PartitionedConvolver::multiplyBlocks (float* out, size_t firstPartition, si
     for (auto i = firstPartition; i < segmentCount;)
     {
         const auto run = std::min (segmentCount - i, ringSize - slot);
-        kernels.multiplyAdd (out, base, irSpectra.re (i), inputSpectra.re (slot), run, irSpectra.stride(), irSpectra.bins());
+        kernels.complexMultiplyAdd (out, base, irSegments.re (i), inputSegments.re (slot), run, irSegments.stride(), irSegments.bins());
         base = out;
         i += run;
         slot = 0;
     }
 
     if (base == nullptr)
-        std::fill_n (out, irSpectra.stride(), 0.0f);
+        std::fill_n (out, irSegments.stride(), 0.0f);
 }
 
 void PartitionedConvolver::finishBlock() noexcept
@@ -173,10 +173,10 @@ void PartitionedConvolver::continueFrom (const PartitionedConvolver& previous) n
     current = 0;
 
     for (size_t age = 0; age < shared; ++age)
-        inputSpectra.copy (age, previous.inputSpectra, (previous.current + age) % previous.ringSize);
+        inputSegments.copy (age, previous.inputSegments, (previous.current + age) % previous.ringSize);
 
     for (size_t age = shared; age < ringSize; ++age)
-        inputSpectra.zero (age);
+        inputSegments.zero (age);
 
     // What the completed blocks would have left in this block had this IR run all along:
     // the second half of the previous block's result.
@@ -195,7 +195,7 @@ void PartitionedConvolver::restartStream() noexcept
     if (segmentCount == 0)
         return;
 
-    inputSpectra.zero();
+    inputSegments.zero();
     preMultiplied.zero();
     conv.zero();
     std::fill_n (overlap.data(), blockSize, 0.0f);
@@ -206,8 +206,8 @@ void PartitionedConvolver::restartStream() noexcept
 
 void PartitionedConvolver::reset()
 {
-    inputSpectra.clear();
-    irSpectra.clear();
+    inputSegments.clear();
+    irSegments.clear();
     blockSize = 0;
     segmentSize = 0;
     segmentCount = 0;

@@ -67,8 +67,8 @@ private:
     size_t segmentSize = 0;    // 2B, the transform size
     size_t segmentCount = 0;   // IR partitions; 0 when empty
     size_t ringSize = 0;       // input blocks kept: the partitions plus one, or more for extra history
-    PackedSpectra inputSpectra;   // ring of recent input blocks' spectra
-    PackedSpectra irSpectra;      // IR partition k at index k
+    PackedSpectra inputSegments;   // ring of recent input blocks' spectra
+    PackedSpectra irSegments;      // IR partition k at index k
     Buffer<float> fftBuffer;      // 2B: the inverse transform's output
     PackedTransform transform;
     PackedSpectra preMultiplied;  // older blocks times their partitions, formed once per block

@@ -8,8 +8,8 @@ namespace convolution::detail
 namespace
 {
     // Plain loops over split arrays, which the compiler vectorises for the baseline target.
-    void multiplyAdd (float* out, const float* base, const float* a, const float* b,
-                      size_t count, size_t stride, size_t bins) noexcept
+    void complexMultiplyAdd (float* out, const float* base, const float* a, const float* b,
+                             size_t count, size_t stride, size_t bins) noexcept
     {
         float* outRe = out;
         float* outIm = out + bins;
@@ -41,7 +41,7 @@ namespace
         }
     }
 
-    void sum (float* out, const float* a, const float* b, size_t count) noexcept
+    void sumBuffers (float* out, const float* a, const float* b, size_t count) noexcept
     {
         for (size_t i = 0; i < count; ++i)
             out[i] = a[i] + b[i];
@@ -53,6 +53,6 @@ namespace
     }
 } // namespace
 
-const SpectralKernels portableKernels { multiplyAdd, sum, noTransform, nullptr, nullptr, nullptr };
+const SpectralKernels portableKernels { complexMultiplyAdd, sumBuffers, noTransform, nullptr, nullptr, nullptr };
 
 } // namespace convolution::detail

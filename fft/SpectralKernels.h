@@ -15,11 +15,11 @@ struct SpectralKernels
 {
     // out = base + the sum over i < count of a_i times b_i, where a_i and b_i lie i * stride
     // floats after a and b. A null base counts as zeros; out may be base itself.
-    void (*multiplyAdd) (float* out, const float* base, const float* a, const float* b,
+    void (*complexMultiplyAdd) (float* out, const float* base, const float* a, const float* b,
                          size_t count, size_t stride, size_t bins) noexcept;
 
     // out[i] = a[i] + b[i].
-    void (*sum) (float* out, const float* a, const float* b, size_t count) noexcept;
+    void (*sumBuffers) (float* out, const float* a, const float* b, size_t count) noexcept;
 
     // The real transform of size 2 * bins between a time block and a packed spectrum, where
     // the path has one of that size: transformFloats is the size of the state it needs (0

@@ -126,7 +126,7 @@ void multiplyAdd (benchmark::State& state, convolution::VectorPath path)
 
     for (auto _ : state)
     {
-        kernels.multiplyAdd (sum.re (0), nullptr, ir.re (0), input.re (0), count, ir.stride(), ir.bins());
+        kernels.complexMultiplyAdd (sum.re (0), nullptr, ir.re (0), input.re (0), count, ir.stride(), ir.bins());
         benchmark::ClobberMemory();
     }
 
