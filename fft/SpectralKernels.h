@@ -16,7 +16,7 @@ struct SpectralKernels
     // out = base + the sum over i < count of a_i times b_i, where a_i and b_i lie i * stride
     // floats after a and b. A null base counts as zeros; out may be base itself.
     void (*complexMultiplyAdd) (float* out, const float* base, const float* a, const float* b,
-                         size_t count, size_t stride, size_t bins) noexcept;
+                                size_t count, size_t stride, size_t bins) noexcept;
 
     // out[i] = a[i] + b[i].
     void (*sumBuffers) (float* out, const float* a, const float* b, size_t count) noexcept;
