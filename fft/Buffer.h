@@ -4,11 +4,14 @@
 #include <cassert>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace convolution
 {
 
-// An owned, zero-initialised array whose size changes only through resize and clear.
+// An owned, zero-initialised array whose size changes only through resize and clear. The
+// array starts on a cache line, so that vector code never splits a load across two.
 template <typename ValueType>
 class Buffer
 {
@@ -29,7 +32,7 @@ public:
             count = 0;
 
             if (n > 0)
-                storage = std::make_unique<ValueType[]> (n);
+                storage.reset (static_cast<ValueType*> (::operator new[] (n * sizeof (ValueType), alignment)));
 
             count = n;
         }
@@ -58,7 +61,15 @@ public:
     size_t size() const noexcept { return count; }
 
 private:
-    std::unique_ptr<ValueType[]> storage;   // null when empty
+    static_assert (std::is_trivial_v<ValueType>, "the array's values are never constructed or destroyed");
+    static constexpr std::align_val_t alignment { 64 };
+
+    struct AlignedDelete
+    {
+        void operator() (ValueType* p) const noexcept { ::operator delete[] (p, alignment); }
+    };
+
+    std::unique_ptr<ValueType[], AlignedDelete> storage;   // null when empty
     size_t count = 0;
 };
 

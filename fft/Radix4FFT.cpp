@@ -51,18 +51,29 @@ void Radix4FFT::init (size_t newSize)
     size = newSize;
 }
 
-void Radix4FFT::fft (const float* data, float* re, float* im)
+void Radix4FFT::forward (const float* data)
 {
-    const auto n = size;
     double* work = workBuffer.data();
 
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < size; ++i)
         work[i] = data[i];
 
-    detail::realDft (n, 1, work, bitReversalWork.data(), trigTable.data());
+    detail::realDft (size, 1, work, bitReversalWork.data(), trigTable.data());
+}
 
-    // The routine's sine terms carry a positive sign; the usual forward DFT has a negative one.
-    const auto half = n / 2;
+// The backward routine returns N/2 times the inverse.
+void Radix4FFT::backward (float* data)
+{
+    detail::realDft (size, -1, workBuffer.data(), bitReversalWork.data(), trigTable.data());
+    scaleToFloat (data, workBuffer.data(), 2.0 / static_cast<double> (size), size);
+}
+
+// The routine's sine terms carry a positive sign; the usual forward DFT has a negative one.
+void Radix4FFT::fft (const float* data, float* re, float* im)
+{
+    forward (data);
+    const double* work = workBuffer.data();
+    const auto half = size / 2;
 
     for (size_t k = 0; k < half; ++k)
     {
@@ -77,8 +88,7 @@ void Radix4FFT::fft (const float* data, float* re, float* im)
 
 void Radix4FFT::ifft (float* data, const float* re, const float* im)
 {
-    const auto n = size;
-    const auto half = n / 2;
+    const auto half = size / 2;
     double* work = workBuffer.data();
 
     for (size_t k = 0; k < half; ++k)
@@ -88,11 +98,37 @@ void Radix4FFT::ifft (float* data, const float* re, const float* im)
     }
 
     work[1] = re[half];   // im[0] and im[N/2] of a real signal's spectrum are zero
+    backward (data);
+}
 
-    detail::realDft (n, -1, work, bitReversalWork.data(), trigTable.data());
+// The routine's own layout already keeps the Nyquist value beside the DC value.
+void Radix4FFT::fftPacked (const float* data, float* re, float* im)
+{
+    forward (data);
+    const double* work = workBuffer.data();
+    re[0] = static_cast<float> (work[0]);
+    im[0] = static_cast<float> (work[1]);
 
-    // The backward routine returns N/2 times the inverse.
-    scaleToFloat (data, work, 2.0 / static_cast<double> (n), n);
+    for (size_t k = 1; k < size / 2; ++k)
+    {
+        re[k] = static_cast<float> (work[2 * k]);
+        im[k] = static_cast<float> (-work[2 * k + 1]);
+    }
+}
+
+void Radix4FFT::ifftPacked (float* data, const float* re, const float* im)
+{
+    double* work = workBuffer.data();
+    work[0] = re[0];
+    work[1] = im[0];
+
+    for (size_t k = 1; k < size / 2; ++k)
+    {
+        work[2 * k] = re[k];
+        work[2 * k + 1] = -im[k];
+    }
+
+    backward (data);
 }
 
 } // namespace realfft

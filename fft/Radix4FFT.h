@@ -19,8 +19,13 @@ public:
     void init (size_t newSize) override;
     void fft (const float* data, float* re, float* im) override;
     void ifft (float* data, const float* re, const float* im) override;
+    void fftPacked (const float* data, float* re, float* im) override;
+    void ifftPacked (float* data, const float* re, const float* im) override;
 
 private:
+    void forward (const float* data);
+    void backward (float* data);
+
     size_t size = 0;
     std::vector<int> bitReversalWork;   // [0], [1]: table lengths; then bit-reversal scratch
     std::vector<double> trigTable;      // twiddle table (N/4), then cosine table (N/4)

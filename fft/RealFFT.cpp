@@ -15,6 +15,10 @@ void RealFFT::fft (const float* data, float* re, float* im) { impl->fft (data, r
 
 void RealFFT::ifft (float* data, const float* re, const float* im) { impl->ifft (data, re, im); }
 
+void RealFFT::fftPacked (const float* data, float* re, float* im) { impl->fftPacked (data, re, im); }
+
+void RealFFT::ifftPacked (float* data, const float* re, const float* im) { impl->ifftPacked (data, re, im); }
+
 void scaleToFloat (float* dst, const double* src, double factor, size_t count)
 {
     for (size_t i = 0; i < count; ++i)

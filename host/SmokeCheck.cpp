@@ -4,6 +4,11 @@
 #include "host/NoiseRun.h"
 #include "host/Vst3ModuleInfo.h"
 
+#include "fft/PartitionedConvolver.h"
+
+#include <cmath>
+#include <vector>
+
 namespace
 {
     constexpr int blockSize = 512;
@@ -33,6 +38,7 @@ bool SmokeCheck::run()
 {
     log << "Bundle: " << bundle.getFolder().getFullPathName() << "\n";
     checkModule();
+    checkConvolver();
 
     const auto descriptions = bundle.scan();
     expect (descriptions.size() == 1, "the module should offer exactly one plug-in");
@@ -81,6 +87,58 @@ void SmokeCheck::checkModule()
         expectEqual (prefix + "version", actual.version, ExpectedPlugin::version);
         expectEqual (prefix + "SDK", actual.sdkVersion, ExpectedPlugin::sdkVersion);
     }
+}
+
+// The path the plug-in's convolvers take on this processor, checked against the portable
+// path on the engine's case: 8192 taps, 64-sample blocks, three seconds of noise.
+void SmokeCheck::checkConvolver()
+{
+    using convolution::VectorPath;
+
+    log << "\nConvolver (the module's code, run in this program)\n";
+
+   #if defined (__GNUC__) && defined (__x86_64__)
+    __builtin_cpu_init();
+    const bool processorHasAvx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    log << "  processor has AVX2 and FMA  " << (processorHasAvx2 ? "yes" : "no") << "\n";
+    expect (! processorHasAvx2 || convolution::bestVectorPath() == VectorPath::avx2,
+            "a processor with AVX2 and FMA should get the AVX2 path");
+   #endif
+
+    juce::Random random (77);
+    std::vector<float> ir (8192);
+
+    for (size_t i = 0; i < ir.size(); ++i)
+        ir[i] = (random.nextFloat() - 0.5f) * std::exp (-3.0f * (float) i / (float) ir.size());
+
+    convolution::PartitionedConvolver vector, portable (VectorPath::portable);
+    vector.init (64, ir.data(), ir.size());
+    portable.init (64, ir.data(), ir.size());
+    log << "  path taken                  " << convolution::nameOf (vector.vectorPath()) << "\n";
+
+    std::vector<float> input (64), vectorOut (64), portableOut (64);
+    double largest = 0.0, sumOfSquares = 0.0;
+    const int numBlocks = 3 * 48000 / 64;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (auto& x : input)
+            x = random.nextFloat() - 0.5f;
+
+        vector.process (input.data(), vectorOut.data(), input.size());
+        portable.process (input.data(), portableOut.data(), input.size());
+
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            largest = std::max (largest, (double) std::abs (vectorOut[i] - portableOut[i]));
+            sumOfSquares += (double) portableOut[i] * portableOut[i];
+        }
+    }
+
+    const auto relative = largest / std::sqrt (sumOfSquares / (numBlocks * 64.0));
+    log << "  largest difference from the portable path: " << juce::String (relative, 10)
+        << " of the output's RMS\n";
+    expect (relative <= 1.0e-5, "the convolver's output should match the portable path's within rounding");
 }
 
 void SmokeCheck::checkIdentity (const juce::PluginDescription& description)

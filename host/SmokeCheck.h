@@ -7,7 +7,8 @@
 // Loads the built bundle as a host does and checks it from the outside: the module's
 // factory, the plug-in's identity, buses and parameters, a few seconds of noise at
 // 44100 and 48000 Hz, and a round trip of its state into a fresh instance. Needs no
-// display: the editor is never opened.
+// display: the editor is never opened. Also runs the module's convolver code in this
+// program on the vector path the processor offers, beside the portable path.
 class SmokeCheck
 {
 public:
@@ -18,6 +19,7 @@ public:
 
 private:
     void checkModule();
+    void checkConvolver();
     void checkIdentity (const juce::PluginDescription& description);
     void checkBuses (juce::AudioPluginInstance& plugin);
     void checkParameters (juce::AudioPluginInstance& plugin);

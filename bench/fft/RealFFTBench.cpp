@@ -1,7 +1,10 @@
-// Forward plus inverse real transform, ours beside FFTW's r2c/c2r in both precisions.
+// Forward plus inverse real transform, ours beside FFTW's r2c/c2r in both precisions; and
+// the convolver's packed transform on each vector path.
 
+#include "BenchPath.h"
 #include "BenchSignals.h"
 
+#include "fft/PackedTransform.h"
 #include "fft/RealFFT.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +29,29 @@ void realFftForwardInverse (benchmark::State& state)
     {
         fft.fft (input.data(), re.data(), im.data());
         fft.ifft (output.data(), re.data(), im.data());
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The convolver's transform pair: the real FFT on the portable path, the single-precision
+// vector transform on the AVX2 path (from N = 128 on).
+void packedTransformForwardInverse (benchmark::State& state, convolution::VectorPath path)
+{
+    if (! benchpath::canRun (state, path))
+        return;
+
+    const auto n = static_cast<size_t> (state.range (0));
+    const auto input = benchsignals::noise (n, 1, 1.0f);
+    std::vector<float> re (n / 2), im (n / 2), output (n);
+
+    convolution::PackedTransform transform (convolution::detail::kernelsFor (path));
+    transform.init (n / 2);
+
+    for (auto _ : state)
+    {
+        transform.forward (input.data(), re.data(), im.data());
+        transform.inverse (output.data(), re.data(), im.data());
         benchmark::DoNotOptimize (output.data());
         benchmark::ClobberMemory();
     }
@@ -92,5 +118,9 @@ void fftwForwardInverse (benchmark::State& state)
 } // namespace
 
 BENCHMARK (realFftForwardInverse)->Name ("RealFFT/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);
+BENCHMARK_CAPTURE (packedTransformForwardInverse, portable, convolution::VectorPath::portable)
+    ->Name ("PackedTransform/portable/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);
+BENCHMARK_CAPTURE (packedTransformForwardInverse, avx2, convolution::VectorPath::avx2)
+    ->Name ("PackedTransform/avx2/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);
 BENCHMARK (fftwForwardInverse<float>)->Name ("FFTW float/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);
 BENCHMARK (fftwForwardInverse<double>)->Name ("FFTW double/forward+inverse")->Arg (128)->Arg (1024)->Arg (8192);

@@ -15,9 +15,18 @@ namespace
         return std::malloc (size == 0 ? 1 : size);
     }
 
-    void* allocateOrThrow (std::size_t size)
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    void* allocate (std::size_t size, std::align_val_t alignment) noexcept
     {
-        if (void* p = allocate (size))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+        const auto align = static_cast<std::size_t> (alignment);
+        return std::aligned_alloc (align, (size + align - 1) / align * align + (size == 0 ? align : 0));
+    }
+
+    template <typename... Alignment>
+    void* allocateOrThrow (std::size_t size, Alignment... alignment)
+    {
+        if (void* p = allocate (size, alignment...))
             return p;
 
         throw std::bad_alloc();
@@ -41,3 +50,14 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+
+void* operator new (std::size_t size, std::align_val_t a) { return allocateOrThrow (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateOrThrow (size, a); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, a); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }

@@ -2,6 +2,6 @@
 
 #include <cstddef>
 
-// Number of calls of the global operator new (all forms but the aligned ones) in this test
+// Number of calls of the global operator new (every form) in this test
 // program so far; AllocationCounter.cpp replaces the global operators to count them.
 size_t allocationCount() noexcept;

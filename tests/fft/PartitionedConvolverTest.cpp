@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "ConvolverTestSupport.h"
 #include "TestSignals.h"
 
 #include "fft/PartitionedConvolver.h"
@@ -17,93 +18,15 @@ namespace
 {
 
 using convolution::PartitionedConvolver;
+using namespace convolvertest;
 
-enum class Chunking { oneCall, singleSamples, randomLengths };
-
-const char* nameOf (Chunking chunking)
+class PartitionedConvolverTest : public OnEachPath
 {
-    switch (chunking)
-    {
-        case Chunking::oneCall:       return "one call";
-        case Chunking::singleSamples: return "1-sample calls";
-        case Chunking::randomLengths: return "random lengths";
-    }
+};
 
-    return "?";
-}
+INSTANTIATE_TEST_SUITE_P (Paths, PartitionedConvolverTest, eachPath, nameOfPath);
 
-// Call lengths adding up to total; random lengths run from 0 to a little over two blocks.
-std::vector<size_t> chunkLengths (Chunking chunking, size_t total, size_t blockSize, uint32_t seed)
-{
-    if (chunking == Chunking::oneCall)
-        return { total };
-
-    if (chunking == Chunking::singleSamples)
-        return std::vector<size_t> (total, 1);
-
-    std::mt19937 rng (seed);
-    std::uniform_int_distribution<size_t> length (0, 2 * blockSize + 3);
-    std::vector<size_t> lengths;
-
-    for (size_t done = 0; done < total;)
-    {
-        const auto n = std::min (length (rng), total - done);
-        lengths.push_back (n);
-        done += n;
-    }
-
-    return lengths;
-}
-
-std::vector<float> run (PartitionedConvolver& convolver, const std::vector<float>& input,
-                        const std::vector<size_t>& lengths, bool inPlace)
-{
-    std::vector<float> output (input.size(), -99.0f);
-
-    if (inPlace)
-        output = input;
-
-    size_t position = 0;
-
-    for (const auto n : lengths)
-    {
-        const float* source = (inPlace ? output.data() : input.data()) + position;
-        convolver.process (source, output.data() + position, n);
-        position += n;
-    }
-
-    return output;
-}
-
-// Float rounding of the spectra and of the sum over partitions, relative to the output's size:
-// the sum's rounding grows about with the square root of the partition count.
-double toleranceFor (const std::vector<double>& expected, size_t count, size_t partitions)
-{
-    double peak = 0.0;
-
-    for (size_t t = 0; t < count; ++t)
-        peak = std::max (peak, std::abs (expected[t]));
-
-    return peak / 16777216.0 * (16.0 + 4.0 * std::sqrt (static_cast<double> (partitions)));
-}
-
-void expectNear (const std::vector<float>& actual, const std::vector<double>& expected, double tolerance)
-{
-    for (size_t t = 0; t < actual.size(); ++t)
-        ASSERT_NEAR (actual[t], expected[t], tolerance) << "sample " << t;
-}
-
-size_t partitionsFor (size_t blockSize, size_t irLen)
-{
-    size_t b = 1;
-
-    while (b < blockSize)
-        b *= 2;
-
-    return (irLen + b - 1) / b;
-}
-
-TEST (PartitionedConvolver, MatchesDirectConvolutionHoweverTheStreamIsCut)
+TEST_P (PartitionedConvolverTest, MatchesDirectConvolutionHoweverTheStreamIsCut)
 {
     const size_t blockSizes[] = { 1, 2, 64, 65, 1024 };
     const size_t irLengths[] = { 1, 63, 64, 65, 8192, 8193 };
@@ -140,7 +63,7 @@ TEST (PartitionedConvolver, MatchesDirectConvolutionHoweverTheStreamIsCut)
                 SCOPED_TRACE ("block size " + std::to_string (blockSize) + ", IR length " + std::to_string (irLen)
                               + ", " + nameOf (chunking));
 
-                PartitionedConvolver convolver;
+                PartitionedConvolver convolver (GetParam());
                 ASSERT_TRUE (convolver.init (blockSize, ir.data(), ir.size()));
                 const auto output = run (convolver, x, lengths, false);
                 expectNear (output, expected, tolerance);
@@ -148,7 +71,7 @@ TEST (PartitionedConvolver, MatchesDirectConvolutionHoweverTheStreamIsCut)
                 if (chunking == Chunking::randomLengths)
                 {
                     // In place, with the same calls: the same arithmetic, so the same result.
-                    PartitionedConvolver inPlace;
+                    PartitionedConvolver inPlace (GetParam());
                     inPlace.init (blockSize, ir.data(), ir.size());
                     EXPECT_EQ (run (inPlace, x, lengths, true), output) << "in place";
                 }
@@ -165,7 +88,7 @@ struct ResponseCase
     std::vector<float> kept;   // what the trim must leave
 };
 
-TEST (PartitionedConvolver, ImpulseResponseIsTheTrimmedIr)
+TEST_P (PartitionedConvolverTest, ImpulseResponseIsTheTrimmedIr)
 {
     const float threshold = 1e-6f;
     const float belowThreshold = std::nextafter (threshold, 0.0f);
@@ -188,7 +111,7 @@ TEST (PartitionedConvolver, ImpulseResponseIsTheTrimmedIr)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PartitionedConvolver convolver;
+        PartitionedConvolver convolver (GetParam());
         ASSERT_TRUE (convolver.init (c.blockSize, c.ir.data(), c.ir.size()));
 
         // An impulse, a pause, then noise.
@@ -225,7 +148,7 @@ struct EmptyCase
     std::function<void (PartitionedConvolver&)> setUp;
 };
 
-TEST (PartitionedConvolver, EmptyConvolverWritesSilence)
+TEST_P (PartitionedConvolverTest, EmptyConvolverWritesSilence)
 {
     const auto ir = testsignals::noise (500, 3);
     const std::vector<float> tinyIr { 9e-7f, -5e-7f, 0.0f, 1e-9f };
@@ -252,7 +175,7 @@ TEST (PartitionedConvolver, EmptyConvolverWritesSilence)
         for (const bool inPlace : { false, true })
         {
             SCOPED_TRACE (std::string (c.name) + (inPlace ? ", in place" : ", separate arrays"));
-            PartitionedConvolver convolver;
+            PartitionedConvolver convolver (GetParam());
             c.setUp (convolver);
 
             const auto input = testsignals::noise (300, 5);
@@ -267,7 +190,7 @@ struct ReinitCase
     size_t firstBlockSize, firstIrLen, secondBlockSize, secondIrLen;
 };
 
-TEST (PartitionedConvolver, NewIrLeavesNoTraceOfTheOldOne)
+TEST_P (PartitionedConvolverTest, NewIrLeavesNoTraceOfTheOldOne)
 {
     const ReinitCase cases[] = {
         { 64, 8193, 64, 3 },
@@ -281,7 +204,7 @@ TEST (PartitionedConvolver, NewIrLeavesNoTraceOfTheOldOne)
         SCOPED_TRACE ("from block " + std::to_string (c.firstBlockSize) + " / IR " + std::to_string (c.firstIrLen)
                       + " to block " + std::to_string (c.secondBlockSize) + " / IR " + std::to_string (c.secondIrLen));
 
-        PartitionedConvolver convolver;
+        PartitionedConvolver convolver (GetParam());
         const auto oldIr = testsignals::noise (c.firstIrLen, 21);
         convolver.init (c.firstBlockSize, oldIr.data(), oldIr.size());
 
@@ -301,12 +224,12 @@ TEST (PartitionedConvolver, NewIrLeavesNoTraceOfTheOldOne)
     }
 }
 
-TEST (PartitionedConvolver, ZeroLengthCallsChangeNothing)
+TEST_P (PartitionedConvolverTest, ZeroLengthCallsChangeNothing)
 {
     const auto ir = testsignals::noise (300, 31);
     const auto input = testsignals::noise (500, 32);
 
-    PartitionedConvolver plain, interrupted;
+    PartitionedConvolver plain (GetParam()), interrupted (GetParam());
     plain.init (64, ir.data(), ir.size());
     interrupted.init (64, ir.data(), ir.size());
 
@@ -315,7 +238,7 @@ TEST (PartitionedConvolver, ZeroLengthCallsChangeNothing)
     EXPECT_EQ (output, expected);
 }
 
-TEST (PartitionedConvolver, ProcessResetAndDestructionAllocateNothing)
+TEST_P (PartitionedConvolverTest, ProcessResetAndDestructionAllocateNothing)
 {
     const std::pair<size_t, size_t> cases[] = { { 64, 8193 }, { 1, 65 }, { 65, 1000 }, { 64, 0 } };
 
@@ -325,7 +248,7 @@ TEST (PartitionedConvolver, ProcessResetAndDestructionAllocateNothing)
         const auto ir = testsignals::noise (irLen, 41);
         auto input = testsignals::noise (5000, 42);
         std::vector<float> output (input.size());
-        auto convolver = std::make_unique<PartitionedConvolver>();
+        auto convolver = std::make_unique<PartitionedConvolver> (GetParam());
         convolver->init (blockSize, ir.data(), ir.size());
 
         const auto before = allocationCount();
@@ -341,6 +264,25 @@ TEST (PartitionedConvolver, ProcessResetAndDestructionAllocateNothing)
 
         EXPECT_EQ (allocationCount(), before);
     }
+}
+
+TEST (VectorPath, ConvolversRunOnTheBestAvailablePathUnlessToldOtherwise)
+{
+    using convolution::VectorPath;
+
+    EXPECT_TRUE (convolution::isAvailable (VectorPath::portable));
+    EXPECT_EQ (PartitionedConvolver().vectorPath(), convolution::bestVectorPath());
+    EXPECT_EQ (PartitionedConvolver (VectorPath::portable).vectorPath(), VectorPath::portable);
+
+    // Asked for a path the processor lacks, a convolver falls back to the portable one.
+    const auto avx2 = convolution::isAvailable (VectorPath::avx2);
+    EXPECT_EQ (PartitionedConvolver (VectorPath::avx2).vectorPath(), avx2 ? VectorPath::avx2 : VectorPath::portable);
+
+   #if defined (__x86_64__) && defined (__GNUC__)
+    // An x86-64 build must carry the vector path, or its tests here would only ever be skipped.
+    __builtin_cpu_init();
+    EXPECT_EQ (avx2, __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"));
+   #endif
 }
 
 } // namespace
