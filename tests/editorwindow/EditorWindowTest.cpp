@@ -300,28 +300,37 @@ TEST_F (EditorWindowTest, ControlsFollowTheirParametersAndKeepTheirDragSensitivi
 TEST_F (EditorWindowTest, OpensAtTheStoredWidthUnlessThatWidthCannotWork)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto widest = display != nullptr ? EditorGeometry::displayMaximumWidth (display->userArea.getHeight()) : 100000;
+    ASSERT_NE (display, nullptr);
+    const auto widest = EditorGeometry::displayMaximumWidth (display->userArea);
+    ASSERT_GT (widest, 1400) << "the test display is large enough for the whole window";
 
     struct Case
     {
-        int stored;
+        const char* storedWidth;   // as it stands in the settings file
         int expectedWidth;
     };
 
     const Case cases[] = {
-        { 365, 365 },   // the first start: small, below the drag range
-        { 900, 900 },
-        { 1400, 1400 },
-        { 0, 365 },
-        { -40, 365 },
-        { 100000, widest },
+        { "365", 365 },   // the first start: small, below the drag range
+        { "900", 900 },
+        { "1400", 1400 },
+        { "0", 365 },
+        { "-40", 365 },
+        { "100000", widest },
+        { "1e300", widest },
+        { "-1e300", 365 },
+        { "99999999999999999999", widest },
+        { "\"wide\"", 365 },
     };
 
     for (const auto& c : cases)
     {
-        open (c.stored);
-        EXPECT_EQ (editor->getWidth(), c.expectedWidth) << "stored " << c.stored;
-        EXPECT_EQ (editor->getHeight(), (int) (c.expectedWidth / 1400.0 * 760.0)) << "stored " << c.stored;
+        SCOPED_TRACE (c.storedWidth);
+        ASSERT_TRUE (settingsFile().replaceWithText (juce::String ("{ \"PluginWidth\": ") + c.storedWidth + " }"));
+
+        editor = std::make_unique<TestEditor> (processor);
+        EXPECT_EQ (editor->getWidth(), c.expectedWidth);
+        EXPECT_EQ (editor->getHeight(), (int) (c.expectedWidth / 1400.0 * 760.0));
         close();
     }
 
