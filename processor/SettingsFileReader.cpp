@@ -130,7 +130,8 @@ namespace
                 if (c == '}')
                     return true;
 
-                if (c != '"' || ! parseString ('"', nullptr))
+                // Names are never empty, at any depth.
+                if (c != '"' || *position == '"' || ! parseString ('"', nullptr))
                     return false;
 
                 skipWhitespace();

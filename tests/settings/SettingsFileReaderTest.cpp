@@ -148,6 +148,7 @@ TEST (SettingsFileReader, RefusesWhatIsNoObjectOrBreaksItsBounds)
         R"({ 'PluginWidth': 1000 })",
         R"({ "IrSavePath": 'it''s' })",
         R"({ "": 1000 })",
+        R"({ "Other": { "": 1 }, "PluginWidth": 1000 })",
         R"({ "IrSavePath": "unterminated })",
         R"({ "IrSavePath": "\u12" })",
         R"({ "IrSavePath": "\u0000" })",
