@@ -351,8 +351,12 @@ juce::var SettingsFileReader::read (const juce::File& file, const juce::StringAr
     // The length is checked again on what was read: the file may be growing.
     juce::MemoryBlock bytes;
 
-    if (stream.readIntoMemoryBlock (bytes, maximumBytes + 1) > (size_t) maximumBytes)
+    const auto size = stream.readIntoMemoryBlock (bytes, maximumBytes + 1);
+
+    if (size > (size_t) maximumBytes)
         return {};
 
-    return parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()), keys);
+    // The decoder reads one byte past the data it is given, which must be a terminator.
+    bytes.ensureSize (size + 1, true);
+    return parse (juce::String::createStringFromData (bytes.getData(), (int) size), keys);
 }

@@ -258,20 +258,26 @@ TEST (SettingsFileReader, AgreesWithTheFrameworksParserOnMutatedSettings)
     EXPECT_GT (withValues, 2000) << "too few mutations kept a width to compare";
 }
 
-TEST (SettingsFileReader, ReadsNoFileLargerThanItsBound)
+TEST (SettingsFileReader, ReadsFilesFromEmptyUpToItsBoundAndNoLarger)
 {
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("settings", ".json");
     const std::string prefix = R"({ "PluginWidth": 3, "IrSavePath": ")";
     const std::string suffix = "\" }";
+    const auto ofSize = [&] (juce::int64 size) { return prefix + std::string ((size_t) size - prefix.size() - suffix.size(), 'x') + suffix; };
 
-    for (const auto& [size, readable] : { std::pair<juce::int64, bool> { SettingsFileReader::maximumBytes, true },
-                                          std::pair<juce::int64, bool> { SettingsFileReader::maximumBytes + 1, false } })
+    const struct { const char* name; std::string text; bool readable; } cases[] = {
+        { "empty", "", false },
+        { "a byte-order mark alone", "\xEF\xBB\xBF", false },
+        { "a byte-order mark and an object", "\xEF\xBB\xBF{\"PluginWidth\":3}", true },
+        { "at the bound", ofSize (SettingsFileReader::maximumBytes), true },
+        { "one byte beyond", ofSize (SettingsFileReader::maximumBytes + 1), false },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (size);
-        const auto text = prefix + std::string ((size_t) size - prefix.size() - suffix.size(), 'x') + suffix;
-        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
-
-        EXPECT_EQ (SettingsFileReader::read (file, keys).hasProperty ("PluginWidth"), readable);
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        EXPECT_EQ (SettingsFileReader::read (file, keys).hasProperty ("PluginWidth"), c.readable);
     }
 
     file.deleteFile();
