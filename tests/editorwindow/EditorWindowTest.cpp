@@ -308,8 +308,6 @@ TEST_F (EditorWindowTest, APaintOfPartOfThePlotLeavesTheTimerToRedrawAllOfIt)
         EXPECT_EQ (plot.lastVersion, counter.load());
         EXPECT_EQ (tick(), 0);
         EXPECT_EQ (tick(), 0);
-
-        close();
     }
 }
 
