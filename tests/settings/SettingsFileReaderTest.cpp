@@ -202,7 +202,7 @@ TEST (SettingsFileReader, AgreesWithTheFrameworksParserOnMutatedSettings)
 
         for (auto at = text.find ("\\u"); at != std::string::npos; at = text.find ("\\u", at + 1))
             if (at + 3 < text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D')
-                && std::string ("89abAB").find (text[at + 3]) != std::string::npos)
+                && std::string ("89abcdefABCDEF").find (text[at + 3]) != std::string::npos)
                 return false;
 
         return text.find ("\"\"") == std::string::npos;
