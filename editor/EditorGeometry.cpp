@@ -28,27 +28,29 @@ bool EditorGeometry::isInTitleZone (juce::Point<int> position, float scale) noex
     return y <= 38.0f * scale && x > 550.0f * scale && x < 850.0f * scale;
 }
 
-int EditorGeometry::displayMaximumWidth (int userAreaHeight) noexcept
+int EditorGeometry::displayMaximumWidth (juce::Rectangle<int> userArea) noexcept
 {
-    return (int) ((double) ((int) (userAreaHeight * 0.9)) * 1.8421052631578947);
+    const auto forHeight = (int) ((double) ((int) (userArea.getHeight() * 0.9)) * 1.8421052631578947);
+    const auto forWidth = (int) (userArea.getWidth() * 0.9);
+    return juce::jmin (forHeight, forWidth);
 }
 
-int EditorGeometry::draggedWidth (int startWidth, int dx, int dy, std::optional<int> userAreaHeight) noexcept
+int EditorGeometry::draggedWidth (int startWidth, int dx, int dy, std::optional<juce::Rectangle<int>> userArea) noexcept
 {
     const auto wanted = juce::jlimit (narrowestDragWidth, widestDragWidth, startWidth + juce::jmax (dx, dy));
 
-    if (! userAreaHeight.has_value())
+    if (! userArea.has_value())
         return wanted;
 
     // On a small display this may go below the drag range: the window must fit first.
-    return juce::jmin (wanted, displayMaximumWidth (*userAreaHeight));
+    return juce::jmin (wanted, displayMaximumWidth (*userArea));
 }
 
-int EditorGeometry::openingWidth (int storedWidth, int fallbackWidth, std::optional<int> userAreaHeight) noexcept
+int EditorGeometry::openingWidth (int storedWidth, int fallbackWidth, std::optional<juce::Rectangle<int>> userArea) noexcept
 {
-    if (userAreaHeight.has_value())
+    if (userArea.has_value())
     {
-        const auto widest = displayMaximumWidth (*userAreaHeight);
+        const auto widest = displayMaximumWidth (*userArea);
 
         if (storedWidth > widest)
             return juce::jmax (widest, narrowestUsableWidth);

@@ -29,15 +29,16 @@ struct EditorGeometry
     // position in the editor's pixels.
     static bool isInTitleZone (juce::Point<int> position, float scale) noexcept;
 
-    // The widest window whose height fits in 90 % of a display's user area.
-    static int displayMaximumWidth (int userAreaHeight) noexcept;
+    // The widest window that fits in 90 % of a display's user area, both in width and
+    // in height, so that the corner handle stays on the screen.
+    static int displayMaximumWidth (juce::Rectangle<int> userArea) noexcept;
 
     // The width after a corner drag of (dx, dy) pixels from startWidth. Without a known
     // display only the drag range applies.
-    static int draggedWidth (int startWidth, int dx, int dy, std::optional<int> userAreaHeight) noexcept;
+    static int draggedWidth (int startWidth, int dx, int dy, std::optional<juce::Rectangle<int>> userArea) noexcept;
 
     // The width a new window opens at. A stored width outside the drag range is kept
     // (the first start opens small); only a width that leaves no corner handle, or one
     // wider than the display allows, is replaced.
-    static int openingWidth (int storedWidth, int fallbackWidth, std::optional<int> userAreaHeight) noexcept;
+    static int openingWidth (int storedWidth, int fallbackWidth, std::optional<juce::Rectangle<int>> userArea) noexcept;
 };

@@ -36,7 +36,13 @@ void FrequencyPlot::paint (juce::Graphics& g)
     jassert (analysis != nullptr);
 
     // A version stamp only: what it stands for is read under stateLock, so no ordering.
-    lastVersion = analysis->updateCounter.load (std::memory_order_relaxed);
+    const auto version = analysis->updateCounter.load (std::memory_order_relaxed);
+
+    // A paint clipped to part of the plot (an exposed strip, the area under a closed box)
+    // leaves the rest showing an older state: only a whole paint brings the plot up to
+    // date, so until one happens the editor's timer keeps asking for it.
+    if (g.getClipBounds().contains (getLocalBounds()))
+        lastVersion = version;
 
     g.setColour (juce::Colour (31, 31, 31));
     g.fillRect (getLocalBounds());

@@ -18,7 +18,7 @@ public:
 
     bool showImpulseResponse = false;
     MatchEngine* analysis = nullptr;   // not owned; set by the editor before the first paint
-    int lastVersion = -1;              // the engine's updateCounter as the latest paint read it
+    int lastVersion = -1;              // the engine's updateCounter as the latest whole paint read it
 
 private:
     void paintImpulseResponse (juce::Graphics& g);

@@ -122,7 +122,7 @@ HushwardenAudioProcessorEditor::HushwardenAudioProcessorEditor (HushwardenAudioP
     frequencyPlot.analysis = &audioProcessor.matcher;
 
     const auto width = EditorGeometry::openingWidth (pluginSettings.pluginWidth, PluginSettings().pluginWidth,
-                                                     primaryUserAreaHeight());
+                                                     primaryUserArea());
     setSize (width, EditorGeometry::heightForWidth (width));
     repaint();
 }

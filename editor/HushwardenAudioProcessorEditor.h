@@ -130,7 +130,7 @@ protected:
 private:
     float getScale() const;
     void applyScale (juce::Component& child);
-    static std::optional<int> primaryUserAreaHeight();
+    static std::optional<juce::Rectangle<int>> primaryUserArea();
 
     void onCaptureButtonClick (bool isSource);
     void handleMenuResult (bool isSource, int result);

@@ -1,15 +1,13 @@
-// File dialogs, the *.spectrum files and the IR export. A file holds the host rate on
-// its first line and bins 0 to 4095 of a spectrum, one per line, CR LF between lines.
+// File dialogs, the *.spectrum files and the IR export.
 
 #include "editor/HushwardenAudioProcessorEditor.h"
+#include "editor/SpectrumFile.h"
 #include "processor/PluginSettings.h"
 
 #include <mutex>
 
 namespace
 {
-    constexpr int binsInFile = MatchEngine::spectrumSize / 2;
-
     // Where the framework falls back to its own browser, it needs to be told that files
     // are what is chosen; the native dialogs ignore the flag.
     constexpr int spectrumSaveFlags = juce::FileBrowserComponent::saveMode
@@ -70,15 +68,11 @@ void HushwardenAudioProcessorEditor::writeSpectrumFile (const juce::File& file, 
     if (file.getFileName().isEmpty())
         return;
 
+    jassert (spectrum.size() >= (size_t) SpectrumFile::binsInFile);
     pluginSettings.spectrumSavePath = file.getParentDirectory().getFullPathName();
 
-    juce::StringArray lines;
-    lines.add (juce::String (audioProcessor.matcher.sampleRate.load (std::memory_order_relaxed)));
-
-    for (int k = 0; k < binsInFile; ++k)
-        lines.add (juce::String ((double) spectrum[(size_t) k], 8));
-
-    file.replaceWithText (lines.joinIntoString ("\r\n"), false, false, "\r\n");
+    const auto rate = audioProcessor.matcher.sampleRate.load (std::memory_order_relaxed);
+    file.replaceWithText (SpectrumFile::format (rate, spectrum.data()), false, false, "\r\n");
     pluginSettings.save();
 }
 
@@ -89,40 +83,25 @@ void HushwardenAudioProcessorEditor::readSpectrumFile (const juce::File& file, b
 
     pluginSettings.spectrumSavePath = file.getParentDirectory().getFullPathName();
 
-    // A line break after the last value makes one more, empty, line: that file has
-    // 4097 values and is not loaded.
-    juce::StringArray lines;
-    file.readLines (lines);
-
-    int rate = -1;
-    std::vector<float> values;
-
-    for (int i = 0; i < lines.size(); ++i)
-    {
-        if (i == 0)
-            rate = lines[i].getIntValue();
-        else
-            values.push_back (lines[i].getFloatValue());
-    }
-
+    const auto contents = SpectrumFile::read (file);
     auto& engine = audioProcessor.matcher;
 
-    if (rate != engine.sampleRate.load (std::memory_order_relaxed))
+    if (contents.sampleRate != engine.sampleRate.load (std::memory_order_relaxed))
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Samplerate Difference",
                                                 "The samplerate of this spectrum does not match your currently selected samplerate",
                                                 "OK", this);
 
-    if (values.size() == (size_t) binsInFile)
+    if (contents.bins.size() == (size_t) SpectrumFile::binsInFile)
     {
         const std::lock_guard<std::mutex> lock (engine.stateLock);
         auto& magnitudes = (isSource ? engine.source : engine.target).magnitudes;
 
         // The file holds the lower half; the upper half mirrors it. The Nyquist bin is
         // not in the file and keeps its value.
-        magnitudes[0] = values[0];
+        magnitudes[0] = contents.bins[0];
 
-        for (size_t k = 1; k < (size_t) binsInFile; ++k)
-            magnitudes[k] = magnitudes[MatchEngine::spectrumSize - k] = values[k];
+        for (size_t k = 1; k < (size_t) SpectrumFile::binsInFile; ++k)
+            magnitudes[k] = magnitudes[MatchEngine::spectrumSize - k] = contents.bins[k];
 
         (isSource ? engine.source : engine.target).blocksProcessed = 1;
         engine.redesignPending.store (true, std::memory_order_release);

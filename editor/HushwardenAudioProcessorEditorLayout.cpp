@@ -121,7 +121,7 @@ void HushwardenAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 
     // The handle moves with the corner; the distances are the pointer's on the screen.
     const auto width = EditorGeometry::draggedWidth (resizeStartWidth, event.getDistanceFromDragStartX(),
-                                                     event.getDistanceFromDragStartY(), primaryUserAreaHeight());
+                                                     event.getDistanceFromDragStartY(), primaryUserArea());
     setSize (width, EditorGeometry::heightForWidth (width));
     repaint();
 }
@@ -139,10 +139,10 @@ void HushwardenAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
     pluginSettings.save();
 }
 
-std::optional<int> HushwardenAudioProcessorEditor::primaryUserAreaHeight()
+std::optional<juce::Rectangle<int>> HushwardenAudioProcessorEditor::primaryUserArea()
 {
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea.getHeight();
+        return display->userArea;
 
     return std::nullopt;
 }

@@ -1,5 +1,10 @@
 #include "processor/PluginSettings.h"
 
+#include "processor/SettingsFileReader.h"
+
+#include <cmath>
+#include <limits>
+
 PluginSettings pluginSettings;
 
 namespace
@@ -23,6 +28,43 @@ namespace
     juce::String documentsFolder()
     {
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+    }
+
+    // A text is read as an integer: blanks, an optional minus, digits up to the first
+    // other character; none gives 0.
+    double leadingInteger (const juce::String& text)
+    {
+        auto p = text.getCharPointer().findEndOfWhitespace();
+        const auto negative = *p == '-';
+
+        if (negative)
+            ++p;
+
+        double value = 0.0;
+
+        for (; p.isDigit(); ++p)
+            value = value * 10.0 + (double) (*p - '0');
+
+        return negative ? -value : value;
+    }
+
+    // A number is truncated, true and false give 1 and 0, anything else 0. The value is
+    // limited to what an int holds before it becomes one, whatever the file says.
+    int widthFromSetting (const juce::var& value)
+    {
+        auto width = 0.0;
+
+        if (value.isInt() || value.isInt64() || value.isDouble())
+            width = (double) value;
+        else if (value.isBool())
+            width = (bool) value ? 1.0 : 0.0;
+        else if (value.isString())
+            width = leadingInteger (value.toString());
+
+        if (std::isnan (width))
+            return 0;
+
+        return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), width);
     }
 }
 
@@ -63,10 +105,10 @@ void PluginSettings::load()
     }
 
     ensureSettingsFolders();
-    const auto parsed = juce::JSON::parse (file);
+    const auto parsed = SettingsFileReader::read (file, { "PluginWidth", "IrSavePath", "SpectrumSavePath" });
 
     if (parsed.hasProperty ("PluginWidth"))
-        pluginWidth = (int) parsed["PluginWidth"];
+        pluginWidth = widthFromSetting (parsed["PluginWidth"]);
 
     if (parsed.hasProperty ("IrSavePath"))
         irSavePath = parsed["IrSavePath"].toString();

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the Release VST3 and Standalone, runs the smoke
 # check on the VST3 bundle and the match check on the processor, and installs the
-# bundle to ~/.vst3.
+# bundle to ~/.vst3. With --linux-only it installs only what this build needs, not
+# what the tests and the Windows cross build need.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 step "Installing dependencies"
-"$repo/scripts/install-deps.sh"
+"$repo/scripts/install-deps.sh" "$@"
 
 step "Building Release"
 configure build/release Release -DTONEGRAFT_BUILD_TESTS=OFF

@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
 # Installs everything Tonegraft needs on Debian 12, from Debian's own packages.
+#   install-deps.sh               everything: the Linux build, the tests and the Windows
+#                                 x64 cross build with its check under Wine
+#   install-deps.sh --linux-only  only what the Linux plug-in's build needs (build.sh)
 set -euo pipefail
+
+linux_only=0
+case "${1:-}" in
+    "") ;;
+    --linux-only) linux_only=1 ;;
+    *) echo "usage: $0 [--linux-only]" >&2; exit 2 ;;
+esac
 
 packages=(
     # build
     g++ cmake ninja-build pkg-config ccache
     # JUCE 7.0.5 with its CMake support and juceaide
     juce-modules-source
-    # tests, benchmarks, headless windows, fonts
-    libgtest-dev libbenchmark-dev libfftw3-dev xvfb xauth fonts-open-sans
-    # the window test: finding the window (xwininfo), a screenshot (xwd), PNG (convert)
-    x11-utils x11-apps imagemagick
-    # Windows x64 cross build (MinGW-w64, its zlib, dpkg-source for Debian's libpng and
-    # libjpeg sources) and its smoke check under Wine
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64
 )
+
+if [ "$linux_only" = 0 ]; then
+    packages+=(
+        # tests, benchmarks, headless windows, fonts
+        libgtest-dev libbenchmark-dev libfftw3-dev xvfb xauth fonts-open-sans
+        # the window test: finding the window (xwininfo), a screenshot (xwd), PNG (convert)
+        x11-utils x11-apps imagemagick
+        # Windows x64 cross build (MinGW-w64, its zlib, dpkg-source for Debian's libpng and
+        # libjpeg sources) and its smoke check under Wine
+        g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64
+    )
+fi
 
 run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -116,19 +116,37 @@ namespace
 }
 
 //==============================================================================
-TEST_F (FrequencyPlotTest, PaintRecordsTheEngineVersionItDrew)
+TEST_F (FrequencyPlotTest, OnlyAWholePaintRecordsTheEngineVersionItDrew)
 {
     EXPECT_EQ (plot.lastVersion, -1);
 
+    const struct { const char* name; juce::Rectangle<int> clip; bool recorded; } cases[] = {
+        { "the whole plot", { 0, 0, plotWidth, plotHeight }, true },
+        { "more than the plot", { -10, -10, plotWidth + 20, plotHeight + 20 }, true },
+        { "a small area", { 300, 200, 40, 30 }, false },
+        { "all but the last column", { 0, 0, plotWidth - 1, plotHeight }, false },
+        { "all but the first row", { 0, 1, plotWidth, plotHeight - 1 }, false },
+    };
+
+    int version = 7;
+
     for (const auto showImpulseResponse : { false, true })
     {
-        SCOPED_TRACE (showImpulseResponse ? "IR view" : "spectrum view");
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << (showImpulseResponse ? "IR view, " : "spectrum view, ") << c.name);
 
-        const auto version = showImpulseResponse ? 42 : 7;
-        engine.updateCounter.store (version);
-        plot.showImpulseResponse = showImpulseResponse;
-        render();
-        EXPECT_EQ (plot.lastVersion, version);
+            const auto before = plot.lastVersion;
+            engine.updateCounter.store (++version);
+            plot.showImpulseResponse = showImpulseResponse;
+
+            juce::Image image (juce::Image::RGB, plotWidth, plotHeight, true);
+            juce::Graphics g (image);
+            g.reduceClipRegion (c.clip);
+            plot.paintEntireComponent (g, false);
+
+            EXPECT_EQ (plot.lastVersion, c.recorded ? version : before);
+        }
     }
 }
 

@@ -14,19 +14,29 @@ namespace
 {
     constexpr int parameterOfValueLabel[] = { 0, 1, 2, 3, 4, 5, ParameterIndex::gainTarget, ParameterIndex::gainSource };
 
-    // Counts the plot's repaint requests and keeps them from going further.
-    class RepaintRequests : public juce::CachedComponentImage
+    // Counts the plot's repaint requests and paints, and passes both on as they came.
+    class PlotWatch : public juce::CachedComponentImage
     {
     public:
-        explicit RepaintRequests (int& counter) : count (counter) {}
+        explicit PlotWatch (juce::Component& plotToWatch) : plot (plotToWatch) {}
 
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++count; return false; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            lastPaintArea = g.getClipBounds();
+            plot.paintEntireComponent (g, false);
+        }
+
+        bool invalidateAll() override { ++requests; return true; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++requests; return true; }
         void releaseResources() override {}
 
+        int requests = 0;
+        int paints = 0;
+        juce::Rectangle<int> lastPaintArea;
+
     private:
-        int& count;
+        juce::Component& plot;
     };
 
     // Runs a callback when its parent's look and feel changes: the editor releases its
@@ -45,9 +55,10 @@ namespace
 
     void paintPlot (HushwardenAudioProcessorEditor& editor)
     {
-        juce::Image image (juce::Image::RGB, 64, 64, false);
+        auto& plot = editor.frequencyPlot;
+        juce::Image image (juce::Image::RGB, plot.getWidth(), plot.getHeight(), false);
         juce::Graphics g (image);
-        editor.frequencyPlot.paintEntireComponent (g, false);
+        plot.paintEntireComponent (g, false);
     }
 
     using EditorWindowTest = EditorFixture;
@@ -203,14 +214,14 @@ TEST_F (EditorWindowTest, TheTimerRepaintsThePlotOnlyUntilItHasDrawnTheEnginesLa
     EXPECT_TRUE (editor->isTimerRunning());
     EXPECT_EQ (editor->getTimerInterval(), 1000 / 30);
 
-    int requests = 0;
-    editor->frequencyPlot.setCachedComponentImage (new RepaintRequests (requests));
+    auto* const watch = new PlotWatch (editor->frequencyPlot);
+    editor->frequencyPlot.setCachedComponentImage (watch);
 
-    const auto tick = [this, &requests]
+    const auto tick = [this, watch]
     {
-        const auto before = requests;
+        const auto before = watch->requests;
         editor->timerCallback();
-        return requests - before;
+        return watch->requests - before;
     };
 
     // Not drawn yet: every tick asks again.
@@ -226,6 +237,78 @@ TEST_F (EditorWindowTest, TheTimerRepaintsThePlotOnlyUntilItHasDrawnTheEnginesLa
     EXPECT_EQ (tick(), 1);
     paintPlot (*editor);
     EXPECT_EQ (tick(), 0);
+}
+
+TEST_F (EditorWindowTest, APaintOfPartOfThePlotLeavesTheTimerToRedrawAllOfIt)
+{
+    // Widths whose scale puts the plot's edges on whole pixels and between them.
+    for (const auto width : { 365, 900, 1013, 1234, 1400 })
+    {
+        SCOPED_TRACE (::testing::Message() << width << " wide");
+        open (width);
+        DesktopMouse window (*editor);
+        auto* const peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        auto& plot = editor->frequencyPlot;
+        auto* const watch = new PlotWatch (plot);
+        plot.setCachedComponentImage (watch);
+        const auto& counter = processor.matcher.updateCounter;
+
+        // What the windowing system paints, as it would on its next pass.
+        const auto paintOnScreen = [peer, watch]
+        {
+            const auto before = watch->paints;
+            return runMessageLoopUntil ([peer, watch, before]
+            {
+                peer->performAnyPendingRepaintsNow();
+                return watch->paints > before;
+            });
+        };
+
+        const auto tick = [this, watch]
+        {
+            const auto before = watch->requests;
+            editor->timerCallback();
+            return watch->requests - before;
+        };
+
+        // The window's first paints, until the windowing system asks for no more.
+        const auto settle = [peer, watch]
+        {
+            for (int quietPasses = 0, lastPaints = -1; quietPasses < 10; juce::Thread::sleep (5))
+            {
+                runMessageLoopUntil ([] { return true; });
+                runPendingMessages();
+                peer->performAnyPendingRepaintsNow();
+                quietPasses = watch->paints == lastPaints ? quietPasses + 1 : 0;
+                lastPaints = watch->paints;
+            }
+        };
+
+        editor->repaint();
+        settle();
+        ASSERT_TRUE (watch->lastPaintArea.contains (plot.getLocalBounds())) << watch->lastPaintArea.toString();
+        EXPECT_EQ (plot.lastVersion, counter.load()) << "a whole paint on the screen brings the plot up to date";
+        EXPECT_EQ (tick(), 0);
+
+        // The engine changes; before the timer's next tick a small area of the plot is
+        // painted, as when a box over it closes.
+        processor.matcher.updateCounter.fetch_add (1);
+        const auto plotArea = plot.getBoundsInParent();
+        editor->repaint (plotArea.withSizeKeepingCentre (40, 30));
+        ASSERT_TRUE (paintOnScreen());
+        ASSERT_FALSE (watch->lastPaintArea.contains (plot.getLocalBounds())) << watch->lastPaintArea.toString();
+        EXPECT_NE (plot.lastVersion, counter.load());
+
+        EXPECT_EQ (tick(), 1);
+        EXPECT_EQ (tick(), 1) << "asked again until the whole plot is painted";
+        ASSERT_TRUE (paintOnScreen());
+        EXPECT_TRUE (watch->lastPaintArea.contains (plot.getLocalBounds())) << watch->lastPaintArea.toString();
+        EXPECT_EQ (plot.lastVersion, counter.load());
+        EXPECT_EQ (tick(), 0);
+        EXPECT_EQ (tick(), 0);
+    }
 }
 
 TEST_F (EditorWindowTest, AHostScaleFactorNeverScalesTheWindow)
@@ -300,28 +383,37 @@ TEST_F (EditorWindowTest, ControlsFollowTheirParametersAndKeepTheirDragSensitivi
 TEST_F (EditorWindowTest, OpensAtTheStoredWidthUnlessThatWidthCannotWork)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto widest = display != nullptr ? EditorGeometry::displayMaximumWidth (display->userArea.getHeight()) : 100000;
+    ASSERT_NE (display, nullptr);
+    const auto widest = EditorGeometry::displayMaximumWidth (display->userArea);
+    ASSERT_GT (widest, 1400) << "the test display is large enough for the whole window";
 
     struct Case
     {
-        int stored;
+        const char* storedWidth;   // as it stands in the settings file
         int expectedWidth;
     };
 
     const Case cases[] = {
-        { 365, 365 },   // the first start: small, below the drag range
-        { 900, 900 },
-        { 1400, 1400 },
-        { 0, 365 },
-        { -40, 365 },
-        { 100000, widest },
+        { "365", 365 },   // the first start: small, below the drag range
+        { "900", 900 },
+        { "1400", 1400 },
+        { "0", 365 },
+        { "-40", 365 },
+        { "100000", widest },
+        { "1e300", widest },
+        { "-1e300", 365 },
+        { "99999999999999999999", widest },
+        { "\"wide\"", 365 },
     };
 
     for (const auto& c : cases)
     {
-        open (c.stored);
-        EXPECT_EQ (editor->getWidth(), c.expectedWidth) << "stored " << c.stored;
-        EXPECT_EQ (editor->getHeight(), (int) (c.expectedWidth / 1400.0 * 760.0)) << "stored " << c.stored;
+        SCOPED_TRACE (c.storedWidth);
+        ASSERT_TRUE (settingsFile().replaceWithText (juce::String ("{ \"PluginWidth\": ") + c.storedWidth + " }"));
+
+        editor = std::make_unique<TestEditor> (processor);
+        EXPECT_EQ (editor->getWidth(), c.expectedWidth);
+        EXPECT_EQ (editor->getHeight(), (int) (c.expectedWidth / 1400.0 * 760.0));
         close();
     }
 

@@ -5,6 +5,9 @@
 
 #include "editor/EditorGeometry.h"
 
+#include <limits>
+#include <optional>
+
 using namespace editorTest;
 
 namespace
@@ -37,63 +40,83 @@ namespace
     }
 }
 
-TEST (EditorGeometry, DisplayMaximumIsTheWidestWindowWhoseHeightFitsNinetyPercent)
+TEST (EditorGeometry, DisplayMaximumIsTheWidestWindowThatFitsNinetyPercentOfTheUserArea)
 {
-    const std::pair<int, int> cases[] = { { 1040, 1724 }, { 728, 1206 }, { 500, 828 }, { 1200, 1989 } };
+    const struct { int width, height, widest; } cases[] = {
+        { 1920, 1040, 1724 },   // the height governs
+        { 1366, 728, 1206 },
+        { 1280, 500, 828 },
+        { 1600, 1200, 1440 },   // the width governs: 1989 would be wider than the screen
+        { 1280, 1024, 1152 },
+        { 1080, 1920, 972 },    // portrait
+    };
 
-    for (const auto& [userAreaHeight, widest] : cases)
-        EXPECT_EQ (EditorGeometry::displayMaximumWidth (userAreaHeight), widest) << "user area " << userAreaHeight;
+    for (const auto& c : cases)
+        EXPECT_EQ (EditorGeometry::displayMaximumWidth ({ 0, 0, c.width, c.height }), c.widest)
+            << "user area " << c.width << " by " << c.height;
 }
 
 TEST (EditorGeometry, ADragFollowsTheLargerDisplacementWithinTheRangeAndTheDisplay)
 {
+    using Area = std::optional<juce::Rectangle<int>>;
+    const Area fullHd { { 0, 0, 1920, 1040 } };
+
     struct Case
     {
         const char* name;
         int startWidth, dx, dy;
-        std::optional<int> userAreaHeight;
+        Area userArea;
         int expected;
     };
 
     const Case cases[] = {
-        { "100 left and 20 up: the larger is -20", 1200, -100, -20, 1040, 1180 },
-        { "down outweighs right", 1200, 30, 80, 1040, 1280 },
-        { "300 right and 10 down stops at 1400", 1200, 300, 10, 1040, 1400 },
-        { "far up and left stops at 900", 1200, -600, -500, 1040, 900 },
-        { "one pixel from the first-start width", 365, 1, 0, 1040, 900 },
-        { "display of 728 caps at 1206", 1150, 100, 0, 728, 1206 },
-        { "display of 500 caps below the range", 1000, 0, 0, 500, 828 },
+        { "100 left and 20 up: the larger is -20", 1200, -100, -20, fullHd, 1180 },
+        { "down outweighs right", 1200, 30, 80, fullHd, 1280 },
+        { "300 right and 10 down stops at 1400", 1200, 300, 10, fullHd, 1400 },
+        { "far up and left stops at 900", 1200, -600, -500, fullHd, 900 },
+        { "one pixel from the first-start width", 365, 1, 0, fullHd, 900 },
+        { "display of 728 caps at 1206", 1150, 100, 0, Area ({ 0, 0, 1366, 728 }), 1206 },
+        { "display of 500 caps below the range", 1000, 0, 0, Area ({ 0, 0, 1280, 500 }), 828 },
+        { "display 1280 wide caps at 1152", 1100, 200, 0, Area ({ 0, 0, 1280, 1024 }), 1152 },
         { "no display known: only the range", 1300, 500, 0, std::nullopt, 1400 },
         { "no display known, small start", 365, 1, 0, std::nullopt, 900 },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (EditorGeometry::draggedWidth (c.startWidth, c.dx, c.dy, c.userAreaHeight), c.expected) << c.name;
+        EXPECT_EQ (EditorGeometry::draggedWidth (c.startWidth, c.dx, c.dy, c.userArea), c.expected) << c.name;
 }
 
 TEST (EditorGeometry, OpeningWidthReplacesOnlyWidthsThatCannotWork)
 {
+    using Area = std::optional<juce::Rectangle<int>>;
+    const Area fullHd { { 0, 0, 1920, 1040 } };
+    constexpr auto largest = std::numeric_limits<int>::max();
+    constexpr auto smallest = std::numeric_limits<int>::min();
+
     struct Case
     {
         int stored;
-        std::optional<int> userAreaHeight;
+        Area userArea;
         int expected;
     };
 
     const Case cases[] = {
-        { 365, 1040, 365 },    // default settings: small, kept
-        { 1600, 1040, 1600 },  // beyond the drag range but on the display: kept
-        { 1800, 1040, 1724 },  // wider than the display allows
-        { 1400, 500, 828 },
+        { 365, fullHd, 365 },      // default settings: small, kept
+        { 1600, fullHd, 1600 },    // beyond the drag range but on the display: kept
+        { 1800, fullHd, 1724 },    // wider than the display allows
+        { 1400, Area ({ 0, 0, 1280, 500 }), 828 },
+        { 1989, Area ({ 0, 0, 1600, 1200 }), 1440 },   // would be wider than the screen
+        { largest, fullHd, 1724 },
         { 100000, std::nullopt, 100000 },
-        { 59, 1040, 59 },      // the narrowest width that still has a corner handle
-        { 58, 1040, 365 },
-        { 0, 1040, 365 },
+        { 59, fullHd, 59 },        // the narrowest width that still has a corner handle
+        { 58, fullHd, 365 },
+        { 0, fullHd, 365 },
         { -1, std::nullopt, 365 },
+        { smallest, fullHd, 365 },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (EditorGeometry::openingWidth (c.stored, 365, c.userAreaHeight), c.expected) << "stored " << c.stored;
+        EXPECT_EQ (EditorGeometry::openingWidth (c.stored, 365, c.userArea), c.expected) << "stored " << c.stored;
 
     EXPECT_EQ (EditorGeometry::cornerHandleSide (58), 0);
     EXPECT_EQ (EditorGeometry::cornerHandleSide (59), 1);

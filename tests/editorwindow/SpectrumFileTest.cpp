@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
+#include <optional>
+#include <string>
 
 using namespace editorTest;
 
@@ -277,4 +280,171 @@ TEST_F (SpectrumFileTest, ACancelledDialogChangesNothing)
     const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
     EXPECT_EQ (processor.matcher.target.blocksProcessed, 9);
     EXPECT_FALSE (processor.matcher.redesignPending.load());
+}
+
+TEST_F (SpectrumFileTest, AnyContentLoadsOnlyFiniteValuesAndFilesTooLongForTheFormatAreRefused)
+{
+    // The rate, bin 0, the line under test as bin 1, then 0.5 up to the given value count.
+    const auto fileWith = [] (const std::string& rateLine, const std::string& bin1, int values = 4096)
+    {
+        std::string text = rateLine + "\r\n0.5\r\n" + bin1;
+
+        for (int k = 2; k < values; ++k)
+            text += "\r\n0.5";
+
+        return text;
+    };
+
+    const auto junk = [] (size_t size, bool withBreaks)
+    {
+        juce::Random random (12345);
+        std::string bytes (size, '\0');
+
+        for (auto& byte : bytes)
+        {
+            byte = (char) random.nextInt (256);
+
+            if (! withBreaks && (byte == '\r' || byte == '\n'))
+                byte = 'x';
+        }
+
+        return bytes;
+    };
+
+    const auto junkLines = [&junk] (int count)
+    {
+        std::string text = "48000";
+
+        for (int k = 0; k < count; ++k)
+            text += "\r\n" + junk (40, false);
+
+        return text;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool warns;
+        bool loads;
+        std::optional<float> bin1;   // what bin 1 and its mirror hold after a load
+    };
+
+    const auto largest = std::numeric_limits<float>::max();
+
+    const Case cases[] = {
+        { "long exponent", fileWith ("48000", "1e9999999999"), false, true, 0.0f },
+        { "nan", fileWith ("48000", "nan"), false, true, 0.0f },
+        { "NaN with a payload", fileWith ("48000", "NaN(123)"), false, true, 0.0f },
+        { "inf", fileWith ("48000", "inf"), false, true, 0.0f },
+        { "-inf", fileWith ("48000", "-inf"), false, true, 0.0f },
+        { "infinity", fileWith ("48000", "Infinity"), false, true, 0.0f },
+        { "1e39, beyond a float", fileWith ("48000", "1e39"), false, true, 0.0f },
+        { "-1e300", fileWith ("48000", "-1e300"), false, true, 0.0f },
+        { "1e-50, below a float", fileWith ("48000", "1e-50"), false, true, 0.0f },
+        { "the largest float", fileWith ("48000", "340282346638528859811704183484516925440.00000000"), false, true, largest },
+        { "sign, blanks and a unit", fileWith ("48000", "  +2.5 dB"), false, true, 2.5f },
+        { "a 150 kB line of digits", fileWith ("48000", std::string (150000, '7')), false, true, 0.0f },
+        { "long exponent in a file of 4097 values", fileWith ("48000", "1e9999999999", 4097), false, false, {} },
+        { "a 1 MB line", fileWith ("48000", std::string (1 << 20, '7')), false, false, {} },
+        { "4096 values, then a 1 MB line", fileWith ("48000", "0.5") + "\r\n" + std::string (1 << 20, 'x'), false, false, {} },
+        { "a 20 MB file of values", fileWith ("48000", "0.5", 5000000), false, false, {} },
+        { "binary junk", junk (100000, true), true, false, {} },
+        { "4096 lines of binary junk", junkLines (4096), false, true, {} },
+        { "a rate of -2147483648", fileWith ("-2147483648", "0.5"), true, true, 0.5f },
+        { "a rate beyond an int", fileWith ("99999999999999999999", "0.5"), true, true, 0.5f },
+        { "a rate that wraps to 48000 in 32 bits", fileWith ("4295015296", "0.5"), true, true, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        const auto caseFolder = folder.getChildFile ("untrusted-" + juce::String (&c - cases));
+        ASSERT_TRUE (caseFolder.createDirectory());
+        const auto file = caseFolder.getChildFile ("input.spectrum");
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+
+        fillTarget (3.0f, 9);
+        editor->readSpectrumFile (file, false);
+
+        EXPECT_EQ (openAlertWindows().size(), c.warns ? 1 : 0);
+        dismissAlerts();
+        EXPECT_EQ (pluginSettings.spectrumSavePath, caseFolder.getFullPathName());
+
+        const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+        const auto& target = processor.matcher.target;
+        EXPECT_EQ (target.blocksProcessed, c.loads ? 1 : 9);
+        EXPECT_EQ (processor.matcher.redesignPending.load(), c.loads);
+
+        for (size_t k = 0; k < target.magnitudes.size(); ++k)
+            ASSERT_TRUE (std::isfinite (target.magnitudes[k])) << "bin " << k;
+
+        if (! c.loads)
+        {
+            EXPECT_EQ (target.magnitudes[1], 3.0f);
+        }
+        else if (c.bin1.has_value())
+        {
+            EXPECT_EQ (target.magnitudes[0], 0.5f);
+            EXPECT_EQ (target.magnitudes[1], *c.bin1);
+            EXPECT_EQ (target.magnitudes[8191], *c.bin1);
+        }
+    }
+}
+
+TEST_F (SpectrumFileTest, AnEndlessFileIsReadOnlyAsFarAsTheFormatAllows)
+{
+    // Nothing but zero bytes, without end: one line that holds no rate.
+    fillTarget (3.0f, 9);
+    editor->readSpectrumFile (juce::File ("/dev/zero"), false);
+
+    EXPECT_EQ (openAlertWindows().size(), 1);
+    dismissAlerts();
+
+    const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+    EXPECT_EQ (processor.matcher.target.blocksProcessed, 9);
+    EXPECT_FALSE (processor.matcher.redesignPending.load());
+}
+
+TEST_F (SpectrumFileTest, ValuesThatAreNotFiniteAreSavedAsZeroAndEveryLineStaysFixedPoint)
+{
+    auto values = sampleSpectrum();
+    const auto largest = std::numeric_limits<float>::max();
+    const float unusual[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), largest, -largest,
+                              std::numeric_limits<float>::denorm_min() };
+
+    for (size_t k = 0; k < std::size (unusual); ++k)
+        values[10 + k] = unusual[k];
+
+    const auto file = folder.getChildFile ("unusual.spectrum");
+    editor->writeSpectrumFile (file, values);
+
+    juce::StringArray lines;
+    lines.addTokens (file.loadFileAsString(), "\r\n", {});
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 4097);
+
+    const char* const expected[] = { "0.00000000", "0.00000000", "0.00000000",
+                                     "340282346638528859811704183484516925440.00000000",
+                                     "-340282346638528859811704183484516925440.00000000", "0.00000000" };
+
+    for (size_t k = 0; k < std::size (expected); ++k)
+        EXPECT_EQ (lines[11 + (int) k], juce::String (expected[k])) << "bin " << 10 + k;
+
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+        const auto point = line.indexOfChar ('.');
+        ASSERT_EQ (point, line.length() - 9) << "line " << i << ": " << line;
+        ASSERT_TRUE (line.removeCharacters (".").trimCharactersAtStart ("-").containsOnly ("0123456789")) << "line " << i << ": " << line;
+    }
+
+    // What was saved loads back as it was written.
+    editor->readSpectrumFile (file, false);
+    const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+    EXPECT_EQ (processor.matcher.target.magnitudes[10], 0.0f);
+    EXPECT_EQ (processor.matcher.target.magnitudes[13], largest);
+    EXPECT_EQ (processor.matcher.target.magnitudes[14], -largest);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace
 {
     juce::File makerFolder()
@@ -74,6 +77,17 @@ TEST_F (Settings, LoadTakesEachKeyThatIsPresent)
         { "{ \"PluginWidth\": 365.9 }", 365, nullptr },
         { "{ \"PluginWidth\": true }", 1, nullptr },
         { "{ \"PluginWidth\": [1, 2] }", 0, nullptr },
+        // Limited to what an int holds before it becomes one; the editor decides what to
+        // open at for a width that cannot work.
+        { "{ \"PluginWidth\": 1e300 }", std::numeric_limits<int>::max(), nullptr },
+        { "{ \"PluginWidth\": -1e300 }", std::numeric_limits<int>::min(), nullptr },
+        { "{ \"PluginWidth\": 99999999999999999999 }", std::numeric_limits<int>::max(), nullptr },
+        { "{ \"PluginWidth\": 9223372036854775808 }", std::numeric_limits<int>::max(), nullptr },
+        { "{ \"PluginWidth\": 4294967296 }", std::numeric_limits<int>::max(), nullptr },
+        { "{ \"PluginWidth\": -0.5 }", 0, nullptr },
+        { "{ \"PluginWidth\": \"wide\" }", 0, nullptr },
+        { "{ \"PluginWidth\": \"99999999999999999999\" }", std::numeric_limits<int>::max(), nullptr },
+        { "{ \"PluginWidth\": \" -2147483648px\" }", std::numeric_limits<int>::min(), nullptr },
         { "{ \"IrSavePath\": \"/tmp/irs\" }", 365, "/tmp/irs" },
         { "{ \"IrSavePath\": 12 }", 365, "12" },
     };
@@ -94,19 +108,29 @@ TEST_F (Settings, LoadTakesEachKeyThatIsPresent)
 
 TEST_F (Settings, UnreadableFilesChangeNothingUntilTheNextSave)
 {
-    for (const char* text : { "this is { not json", "[1, 2, 3]", "42", "" })
+    const std::string texts[] = {
+        "this is { not json", "[1, 2, 3]", "42", "",
+        "{ \"PluginWidth\": 1000, \"Other\": " + std::string (10000, '[') + std::string (10000, ']') + " }",
+        "{ \"PluginWidth\": 1000, \"IrSavePath\": \"" + std::string (1000000, 'x') + "\" }",
+        "{ \"PluginWidth\": 1000, \"Other\": 1" + std::string (100, '0') + " }",
+        "{ \"\": 1, \"PluginWidth\": 1000 }",
+    };
+
+    for (const auto& text : texts)
     {
+        SCOPED_TRACE (text.substr (0, 60));
         pluginSettings = PluginSettings();
         pluginSettings.pluginWidth = 777;
         writeSettings (text);
 
         pluginSettings.load();
 
-        EXPECT_EQ (pluginSettings.pluginWidth, 777) << text;
-        EXPECT_EQ (settingsFile().loadFileAsString(), juce::String (text)) << text;
+        EXPECT_EQ (pluginSettings.pluginWidth, 777);
+        EXPECT_EQ (pluginSettings.irSavePath, documents());
+        EXPECT_TRUE (settingsFile().loadFileAsString() == juce::String (text)) << "load must not rewrite the file";
 
         pluginSettings.save();
-        EXPECT_EQ (settingsFile().loadFileAsString(), expectedText (777, documents(), documents())) << text;
+        EXPECT_EQ (settingsFile().loadFileAsString(), expectedText (777, documents(), documents()));
     }
 }
 
@@ -134,15 +158,25 @@ TEST_F (Settings, SaveWritesFiveCrLfLinesWithEscapedPathsAndDropsOtherKeys)
     EXPECT_EQ (pluginSettings.spectrumSavePath, juce::String ("/home/\"quoted\"/spectra"));
 }
 
-TEST_F (Settings, NonAsciiPathsAreWrittenAsUnicodeEscapes)
+TEST_F (Settings, NonAsciiPathsAreWrittenAsUnicodeEscapesAndReadBack)
 {
-    pluginSettings.irSavePath = juce::String (juce::CharPointer_UTF8 ("/home/j\xc3\xb6rg"));
-    pluginSettings.save();
+    const struct { const char* path; const char* escaped; } cases[] = {
+        { "/home/j\xc3\xb6rg", "/home/j\\u00f6rg" },
+        { "/music/\xf0\x9f\x8e\xb5", "/music/\\ud83c\\udfb5" },   // beyond 16 bits: a surrogate pair
+    };
 
-    const auto bytes = settingsFile().loadFileAsString();
-    EXPECT_TRUE (bytes.contains ("/home/j\\u00f6rg")) << bytes;
+    for (const auto& c : cases)
+    {
+        const juce::String path (juce::CharPointer_UTF8 (c.path));
+        pluginSettings = PluginSettings();
+        pluginSettings.irSavePath = path;
+        pluginSettings.save();
 
-    pluginSettings = PluginSettings();
-    pluginSettings.load();
-    EXPECT_EQ (pluginSettings.irSavePath, juce::String (juce::CharPointer_UTF8 ("/home/j\xc3\xb6rg")));
+        const auto bytes = settingsFile().loadFileAsString();
+        EXPECT_TRUE (bytes.contains (c.escaped)) << bytes;
+
+        pluginSettings = PluginSettings();
+        pluginSettings.load();
+        EXPECT_EQ (pluginSettings.irSavePath, path) << c.escaped;
+    }
 }
