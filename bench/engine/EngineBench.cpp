@@ -1,5 +1,5 @@
 // The engine's costs: auditioning through an 8192-tap filter (beside a pair of
-// juce::dsp::Convolution), one full redesign and one analysis step.
+// juce::dsp::Convolution), one full redesign, one analysis step, and an engine at rest.
 #include "processor/HushwardenAudioProcessor.h"
 #include "processor/MatchEngine.h"
 #include "processor/ParameterTable.h"
@@ -7,7 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <thread>
 
 namespace
 {
@@ -210,3 +213,55 @@ static void analysisStep (benchmark::State& state)
         state.SkipWithError ("no window was analysed");
 }
 BENCHMARK (analysisStep)->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
+// An engine at rest: its worker runs, no audio arrives and nothing changes. The figure is
+// the whole process's CPU time over two seconds of wall time, as a share of one core.
+namespace
+{
+    double processCpuSeconds()
+    {
+        timespec time {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &time);
+        return (double) time.tv_sec + 1.0e-9 * (double) time.tv_nsec;
+    }
+
+    void measureAtRest (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            const auto wallStart = std::chrono::steady_clock::now();
+            const auto cpuStart = processCpuSeconds();
+
+            std::this_thread::sleep_for (std::chrono::seconds (2));
+
+            const auto cpu = processCpuSeconds() - cpuStart;
+            const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+
+            state.SetIterationTime (wall);
+            state.counters["core_percent"] = 100.0 * cpu / wall;
+        }
+    }
+}
+
+static void atRestWithoutTarget (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    HushwardenAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::Thread::sleep (200);   // past the first design
+
+    measureAtRest (state);
+}
+BENCHMARK (atRestWithoutTarget)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+
+static void atRestWithADesignedFilter (benchmark::State& state)
+{
+    AuditioningProcessor auditioning;
+
+    if (! auditioning.ready)
+        return state.SkipWithError ("no 8192-tap design");
+
+    measureAtRest (state);
+}
+BENCHMARK (atRestWithADesignedFilter)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
