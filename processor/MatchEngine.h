@@ -52,12 +52,14 @@ public:
     void process (juce::AudioBuffer<float>& buffer);
 
     // Restarts the analysis window; safe from any thread, takes effect no later than
-    // the audio thread's next block.
+    // the audio thread's next block. No window published before the call is analysed,
+    // and record flags that the caller sets afterwards are never seen without it.
     void restartAnalysisWindow() noexcept;
 
     //==============================================================================
     // Worker thread.
     void workerLoop();
+    bool runWorkerTick();       // one pass of the loop without its sleep; false when there was nothing to do
     void runAnalysisStep();     // takes the newest published window, under stateLock
     void runRedesignStep();     // curve, IR and a new convolver pair, under stateLock
 
@@ -74,6 +76,10 @@ public:
     // redesign is requested. Takes stateLock itself.
     void clearSpectrum (bool isSource);
 
+    // Every change of target or source goes through here, under stateLock, so that a
+    // design that failed for want of a TARGET is tried again.
+    void noteSpectraChanged() noexcept;
+
     // Minimum-phase IR of the current curve at irSampleRate; empty when the curve has
     // no TARGET behind it. The caller holds stateLock.
     std::vector<float> designImpulseResponse();
@@ -85,13 +91,24 @@ public:
 
     std::array<float, spectrumSize> analysisFifo {};
     std::atomic<int> fifoWritePos { 0 };
-    std::atomic<bool> fifoRestartRequested { false };
+
+    // Raised by every restart of the analysis window. The audio thread starts a new window
+    // when it sees a new value and tags what it publishes with it; the worker drops any
+    // window whose tag is not the current value.
+    std::atomic<uint32_t> windowGeneration { 0 };
+    uint32_t captureGeneration = 0;     // audio thread only: the generation the FIFO is filled in
 
     std::array<float, scratchSize> monoScratch;
     std::array<float, scratchSize> convolverOut;
 
+    struct PublishedWindow
+    {
+        Spectrum samples {};
+        uint32_t generation = 0;    // windowGeneration when its first sample was captured
+    };
+
     // Published analysis windows; "a window is ready" is analysisBlock.hasFresh().
-    TripleBuffer<Spectrum> analysisBlock;
+    TripleBuffer<PublishedWindow> analysisBlock;
 
     std::vector<std::vector<float>> liveSpectra;
 
@@ -99,6 +116,10 @@ public:
 
     MagnitudeAccumulator target;
     MagnitudeAccumulator source;
+
+    // Moved by noteSpectraChanged under stateLock; the worker compares it without the lock
+    // at every tick, so it is atomic.
+    std::atomic<uint32_t> spectraGeneration { 0 };
 
     Spectrum matchCurve {};
     std::vector<float> impulseResponse;
@@ -115,6 +136,14 @@ public:
 
     std::thread worker;
     std::atomic<bool> stopWorker { false };
+    juce::WaitableEvent wakeWorker;     // cuts the worker's sleep short when it must stop
+
+    // The last design, written under stateLock. A failed one is tried again only once the
+    // spectra it was made from have changed; the tick compares them without the lock.
+    std::atomic<bool> lastDesignFailed { false };
+    std::atomic<uint32_t> designedSpectraGeneration { 0 };
+    bool fallbackInstalled = false;     // under stateLock
+    int drawnSampleRate = 0;            // under stateLock: the rate of the curve last announced
 
     std::array<std::atomic<float>, numParameters> rawParameters {};
 
@@ -140,6 +169,8 @@ public:
     std::atomic<int> updateCounter { 1 };
 
 private:
+    bool redesignDue() const noexcept;
+    void installConvolvers (const float* ir, size_t irSize);
     void captureBlock (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int& position);
     void convolveBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 

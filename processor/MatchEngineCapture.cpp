@@ -12,12 +12,16 @@ void MatchEngine::process (juce::AudioBuffer<float>& buffer)
     const auto capture = recording || liveFft.load (std::memory_order_relaxed);
     const auto convolve = ! recording;
 
-    // A reset from another thread may land while this block runs; the request keeps
-    // the store at the end of the block from undoing it.
+    // A restart from another thread may land while this block runs, and the store at the
+    // end of the block then overwrites its position; the generation still tells.
+    // relaxed: the generation is the only value taken from the restart.
     auto position = fifoWritePos.load (std::memory_order_relaxed);
+    const auto generation = windowGeneration.load (std::memory_order_relaxed);
 
-    if (fifoRestartRequested.exchange (false, std::memory_order_acquire) || position < 0 || position >= spectrumSize)
+    if (generation != captureGeneration || position < 0 || position >= spectrumSize)
         position = 0;
+
+    captureGeneration = generation;
 
     if (convolve)
     {
@@ -100,7 +104,9 @@ void MatchEngine::captureBlock (const juce::AudioBuffer<float>& buffer, int star
 
         if (position == spectrumSize)
         {
-            std::copy (analysisFifo.begin(), analysisFifo.end(), analysisBlock.back().begin());
+            auto& window = analysisBlock.back();
+            std::copy (analysisFifo.begin(), analysisFifo.end(), window.samples.begin());
+            window.generation = captureGeneration;
             analysisBlock.publish();
 
             std::copy (analysisFifo.begin() + hopSize, analysisFifo.end(), analysisFifo.begin());

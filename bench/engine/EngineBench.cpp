@@ -202,7 +202,8 @@ static void analysisStep (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        engine.analysisBlock.back() = window;
+        engine.analysisBlock.back().samples = window;
+        engine.analysisBlock.back().generation = engine.windowGeneration.load();
         engine.analysisBlock.publish();
         state.ResumeTiming();
 

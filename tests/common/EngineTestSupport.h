@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/MatchEngine.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -45,6 +46,13 @@ namespace EngineTestSupport
         return makeBuffer (numChannels, numSamples, [value] (int, int) { return value; });
     }
 
+    // White noise in [-0.5, 0.5): a signal whose spectrum has something in every bin.
+    inline juce::AudioBuffer<float> noiseBuffer (int numChannels, int numSamples, int seed = 11)
+    {
+        juce::Random random (seed);
+        return makeBuffer (numChannels, numSamples, [&random] (int, int) { return random.nextFloat() - 0.5f; });
+    }
+
     // Feeds a constant signal in hops until the engine publishes a window (capture must be on).
     inline void feedWindow (MatchEngine& engine, float value, int numChannels = 1)
     {
@@ -52,6 +60,19 @@ namespace EngineTestSupport
 
         for (int hop = 0; hop < MatchEngine::spectrumSize / MatchEngine::hopSize && ! engine.analysisBlock.hasFresh(); ++hop)
             engine.process (buffer);
+    }
+
+    enum class Capture { none, target, source };
+
+    // What the TARGET and SOURCE buttons do to the engine, in their order: Audition and
+    // Live off, the window restarted, then the record flags.
+    inline void pressCaptureButton (MatchEngine& engine, Capture capture)
+    {
+        engine.setParameter (ParameterIndex::audition, 0.0);
+        engine.setParameter (ParameterIndex::live, 0.0);
+        engine.restartAnalysisWindow();
+        engine.recordTarget.store (capture == Capture::target, std::memory_order_relaxed);
+        engine.recordSource.store (capture == Capture::source, std::memory_order_relaxed);
     }
 
     // Hands the engine's audio thread a convolver of one tap, as the worker would.

@@ -55,7 +55,7 @@ TEST_P (WindowHandOver, PublishesEveryHopAfterTheFirstFullWindowAndHoldsTheNewes
         {
             // The newest window ends with the sample that completed it.
             const auto end = MatchEngine::spectrumSize + (after - 1) * MatchEngine::hopSize;
-            const auto& window = engine.analysisBlock.front();
+            const auto& window = engine.analysisBlock.front().samples;
 
             for (int i = 0; i < MatchEngine::spectrumSize; ++i)
                 ASSERT_EQ (window[(size_t) i], (float) (end - MatchEngine::spectrumSize + i)) << "block " << block + 1 << ", sample " << i;
@@ -163,7 +163,7 @@ TEST (AnalysisSignal, IsTheSumOfAllChannelsWithStereoInElseChannelZero)
 
         ASSERT_TRUE (engine.analysisBlock.takeNewest());
 
-        for (const auto sample : engine.analysisBlock.front())
+        for (const auto sample : engine.analysisBlock.front().samples)
             ASSERT_EQ (sample, c.expected);
     }
 }
@@ -205,7 +205,7 @@ TEST (CaptureAndConvolution, FollowTheRecordLiveAndAuditionFlags)
         if (c.captured)
         {
             ASSERT_TRUE (engine.analysisBlock.takeNewest());
-            EXPECT_EQ (engine.analysisBlock.front()[100], 1.0f);
+            EXPECT_EQ (engine.analysisBlock.front().samples[100], 1.0f);
         }
 
         for (int i = 0; i < buffer.getNumSamples(); i += 1000)
@@ -319,7 +319,7 @@ TEST (LongBlocks, GiveTheSameCaptureAndConvolutionAsSmallBlocks)
 
         ASSERT_TRUE (oneBlock.analysisBlock.takeNewest());
         ASSERT_TRUE (smallBlocks.analysisBlock.takeNewest());
-        EXPECT_EQ (oneBlock.analysisBlock.front(), smallBlocks.analysisBlock.front());
+        EXPECT_EQ (oneBlock.analysisBlock.front().samples, smallBlocks.analysisBlock.front().samples);
 
         ASSERT_EQ (longOutput.size(), smallOutput.size());
 
@@ -380,7 +380,7 @@ TEST (Resets, RestartTheWindowWithOnlySamplesCapturedAfterThem)
         ASSERT_TRUE (engine.analysisBlock.takeNewest());
 
         for (int i = 0; i < MatchEngine::spectrumSize; ++i)
-            ASSERT_EQ (engine.analysisBlock.front()[(size_t) i], (float) i);
+            ASSERT_EQ (engine.analysisBlock.front().samples[(size_t) i], (float) i);
     }
 }
 
@@ -433,8 +433,8 @@ TEST (NonFiniteInput, IsCapturedAsSilenceAndLeavesThePowerAndTheWindowFinite)
         EXPECT_EQ (engine.inputPower.load(), reference.inputPower.load());
 
         ASSERT_TRUE (engine.analysisBlock.takeNewest());
-        EXPECT_EQ (engine.analysisBlock.front()[4000], 0.0f);
-        EXPECT_EQ (engine.analysisBlock.front()[4001], 0.5f);
+        EXPECT_EQ (engine.analysisBlock.front().samples[4000], 0.0f);
+        EXPECT_EQ (engine.analysisBlock.front().samples[4001], 0.5f);
     }
 }
 
@@ -451,7 +451,7 @@ TEST (NonFiniteInput, InAStereoSumIsCapturedAsSilenceWhereTheSumIsNotFinite)
     engine.process (buffer);
 
     ASSERT_TRUE (engine.analysisBlock.takeNewest());
-    const auto& window = engine.analysisBlock.front();
+    const auto& window = engine.analysisBlock.front().samples;
     EXPECT_EQ (window[10], 0.0f);
     EXPECT_EQ (window[20], 0.0f);
     EXPECT_EQ (window[30], 0.5f);

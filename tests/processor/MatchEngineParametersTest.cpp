@@ -107,12 +107,13 @@ TEST_F (EngineWithoutWorker, EveryLiveStepEmptiesTheListRestartsTheWindowAndCoun
         engine.liveSpectra.assign (5, std::vector<float> (8192, 1.0f));
         engine.fifoWritePos = 1234;
         const auto before = engine.updateCounter.load();
+        const auto generation = engine.windowGeneration.load();
 
         engine.setParameter (ParameterIndex::live, value);
 
         EXPECT_TRUE (engine.liveSpectra.empty()) << value;
         EXPECT_EQ (engine.fifoWritePos.load(), 0) << value;
-        EXPECT_TRUE (engine.fifoRestartRequested.load()) << value;
+        EXPECT_EQ (engine.windowGeneration.load(), generation + 1) << value;
         EXPECT_EQ (engine.updateCounter.load(), before + 1) << value;
     }
 }
