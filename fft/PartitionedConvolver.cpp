@@ -13,7 +13,7 @@ PartitionedConvolver::~PartitionedConvolver()
     reset();
 }
 
-bool PartitionedConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLen)
+bool PartitionedConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLen, size_t historyLength)
 {
     reset();
 
@@ -39,13 +39,17 @@ bool PartitionedConvolver::init (size_t requestedBlockSize, const float* ir, siz
     complexSize = realfft::RealFFT::complexSize (segmentSize);
     const auto partitions = (irLen + b - 1) / b;
 
+    // One block beyond the partitions: the overlap carried into the current block comes
+    // from that many older blocks, and continueFrom rebuilds it from them.
+    ringSize = std::max (partitions, (historyLength + b - 1) / b) + 1;
+
     realFft.init (segmentSize);
     fftBuffer.resize (segmentSize);
 
-    inputSegments.reserve (partitions);
+    inputSegments.reserve (ringSize);
     irSegments.reserve (partitions);
 
-    for (size_t k = 0; k < partitions; ++k)
+    for (size_t k = 0; k < ringSize; ++k)
         inputSegments.push_back (std::make_unique<SplitBins> (complexSize));
 
     float* scratch = fftBuffer.data();
@@ -119,27 +123,86 @@ void PartitionedConvolver::process (const float* input, float* output, size_t le
 
 // The terms of completed blocks stay the same for a whole block, so they are summed once,
 // at its first chunk.
-void PartitionedConvolver::multiplyOlderBlocks()
+void PartitionedConvolver::multiplyOlderBlocks() noexcept
 {
     preMultiplied.resize (complexSize);   // same size: zeroes it
+    multiplyAddBlocks (preMultiplied, 1, 0);
+}
 
-    auto slot = current;
+// sum += partition i times the block i + extraAge blocks before the current one, for every
+// partition from firstPartition on.
+void PartitionedConvolver::multiplyAddBlocks (SplitBins& sum, size_t firstPartition, size_t extraAge) const noexcept
+{
+    auto slot = (current + firstPartition + extraAge) % ringSize;
 
-    for (size_t i = 1; i < segmentCount; ++i)
+    for (size_t i = firstPartition; i < segmentCount; ++i)
     {
-        slot = (slot + 1 == segmentCount) ? 0 : slot + 1;   // the block i blocks before the current one
-        complexMultiplyAdd (preMultiplied, *irSegments[i], *inputSegments[slot]);
+        complexMultiplyAdd (sum, *irSegments[i], *inputSegments[slot]);
+        slot = (slot + 1 == ringSize) ? 0 : slot + 1;
     }
 }
 
-void PartitionedConvolver::finishBlock()
+void PartitionedConvolver::finishBlock() noexcept
 {
     inputBuffer.resize (blockSize);   // same size: zeroes it
     inputBufferFill = 0;
     std::copy_n (fftBuffer.data() + blockSize, blockSize, overlap.data());
 
     // The slot that becomes current holds the oldest block, which no longer contributes.
-    current = (current == 0) ? segmentCount - 1 : current - 1;
+    current = (current == 0) ? ringSize - 1 : current - 1;
+}
+
+void PartitionedConvolver::continueFrom (const PartitionedConvolver& previous) noexcept
+{
+    if (&previous == this)
+        return;
+
+    if (segmentCount == 0 || previous.segmentCount == 0 || previous.blockSize != blockSize)
+    {
+        restartStream();
+        return;
+    }
+
+    inputBuffer.copyFrom (previous.inputBuffer);
+    inputBufferFill = previous.inputBufferFill;
+
+    // The current block at slot 0, then older ones as far as both rings reach.
+    const auto shared = std::min (ringSize, previous.ringSize);
+    current = 0;
+
+    for (size_t age = 0; age < shared; ++age)
+        inputSegments[age]->copyFrom (*previous.inputSegments[(previous.current + age) % previous.ringSize]);
+
+    for (size_t age = shared; age < ringSize; ++age)
+        inputSegments[age]->resize (complexSize);   // same size: zeroes it
+
+    // What the completed blocks would have left in this block had this IR run all along:
+    // the second half of the previous block's result.
+    conv.resize (complexSize);
+    multiplyAddBlocks (conv, 0, 1);
+    float* scratch = fftBuffer.data();
+    realFft.ifft (scratch, conv.re(), conv.im());
+    std::copy_n (scratch + blockSize, blockSize, overlap.data());
+
+    // A block already opened does not sum its older blocks again; one not yet opened will.
+    if (inputBufferFill > 0)
+        multiplyOlderBlocks();
+}
+
+void PartitionedConvolver::restartStream() noexcept
+{
+    if (segmentCount == 0)
+        return;
+
+    for (auto& segment : inputSegments)
+        segment->resize (complexSize);   // same size: zeroes it
+
+    preMultiplied.resize (complexSize);
+    conv.resize (complexSize);
+    overlap.resize (blockSize);
+    inputBuffer.resize (blockSize);
+    inputBufferFill = 0;
+    current = 0;
 }
 
 void PartitionedConvolver::reset()
@@ -150,6 +213,7 @@ void PartitionedConvolver::reset()
     segmentSize = 0;
     segmentCount = 0;
     complexSize = 0;
+    ringSize = 0;
     fftBuffer.clear();
     realFft.init (0);
     preMultiplied.clear();

@@ -50,6 +50,29 @@ void partitionedConvolver (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * static_cast<int64_t> (blockSize));
 }
 
+// The engine's hand-over to a new convolver: 8192 taps, 8192 samples of history, the running
+// convolver stopped at a block boundary (0) or mid-block (32). One iteration is one hand-over.
+void continueFrom (benchmark::State& state)
+{
+    const auto fill = static_cast<size_t> (state.range (0));
+    const size_t irLen = 8192;
+    const auto ir = benchsignals::decayingIr (irLen);
+    auto input = benchsignals::noise (streamLength + fill, 2, 0.5f);
+
+    convolution::PartitionedConvolver previous, next;
+    previous.init (blockSize, ir.data(), ir.size(), irLen);
+    next.init (blockSize, ir.data(), ir.size(), irLen);
+    previous.process (input.data(), input.data(), input.size());
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (auto _ : state)
+    {
+        next.continueFrom (previous);
+        benchmark::ClobberMemory();
+    }
+}
+
 // JUCE loads an IR on a background thread; prepare() installs a pending one, and an impulse
 // shows whether it is in use: the first 64 output samples must be the IR's first 64.
 bool juceIrInUse (juce::dsp::Convolution& convolution, const std::vector<float>& ir)
@@ -139,3 +162,4 @@ void convolverCases (benchmark::internal::Benchmark* b)
 
 BENCHMARK (partitionedConvolver)->Name ("PartitionedConvolver")->Apply (convolverCases);
 BENCHMARK (juceConvolution)->Name ("juce::dsp::Convolution")->Apply (convolverCases);
+BENCHMARK (continueFrom)->Name ("PartitionedConvolver/continueFrom/taps:8192")->ArgName ("fill")->Arg (0)->Arg (32);
