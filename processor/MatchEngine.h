@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fft/PartitionedConvolver.h"
+#include "processor/CrossfadingFilter.h"
 #include "processor/TripleBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -30,12 +30,14 @@ class MatchEngine
 public:
     static constexpr int spectrumSize = 8192;
     static constexpr int hopSize = 2048;
-    static constexpr int scratchSize = 20000;
+    static constexpr int scratchSize = CrossfadingFilter::maxPieceLength;
     static constexpr int maxLiveSpectra = 32;
     static constexpr int numParameters = 12;
     static constexpr int convolverBlockSize = 64;
+    static constexpr int longestImpulseResponse = 8192;
 
-    using ConvolverHandle = std::shared_ptr<convolution::PartitionedConvolver>;
+    using ConvolverHandle = CrossfadingFilter::ConvolverHandle;
+    using ConvolverPair = CrossfadingFilter::ConvolverPair;
     using Spectrum = std::array<float, spectrumSize>;
 
     // Tests drive the worker's steps by hand; the plug-in always runs the thread.
@@ -99,7 +101,6 @@ public:
     uint32_t captureGeneration = 0;     // audio thread only: the generation the FIFO is filled in
 
     std::array<float, scratchSize> monoScratch;
-    std::array<float, scratchSize> convolverOut;
 
     struct PublishedWindow
     {
@@ -127,10 +128,9 @@ public:
 
     std::function<void()> onUpdate = [] {};
 
-    // Written by the worker under stateLock, read by the audio thread without waiting.
-    TripleBuffer<ConvolverHandle> convolverLeft;
-    TripleBuffer<ConvolverHandle> convolverRight;
-    ConvolverHandle installedLeft, installedRight;   // the worker's view of the pair, under stateLock
+    // The convolver pair on the audio thread; the worker hands new pairs over under stateLock.
+    CrossfadingFilter filter;
+    ConvolverPair installed;    // the worker's view of the newest pair, under stateLock
 
     juce::dsp::FFT designFft { 13 };
 
@@ -172,7 +172,6 @@ private:
     bool redesignDue() const noexcept;
     void installConvolvers (const float* ir, size_t irSize);
     void captureBlock (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int& position);
-    void convolveBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE (MatchEngine)
 };

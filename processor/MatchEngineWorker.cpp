@@ -14,10 +14,12 @@ namespace
     constexpr float gateRangeDb = 20.0f;
     constexpr float trackerFloorDb = -70.0f;
 
-    // A bare 10 ms sleep loop alone costs a few tenths of a percent of a core on a busy
-    // machine; at rest the worker wakes less often and picks up the first change a little later.
+    // A bare 10 ms sleep loop alone costs a few tenths of a percent of a core; after a
+    // while with nothing to do the worker wakes less often, and picks up the first change
+    // after that pause a little later.
     constexpr int tickMilliseconds = 10;
     constexpr int restingTickMilliseconds = 50;
+    constexpr int idleTicksBeforeResting = 20;
 
     // Adds one window's spectrum to a capture if its level gate lets it through, and
     // moves that gate's level tracker. True when it was added.
@@ -41,28 +43,36 @@ namespace
 
 void MatchEngine::workerLoop()
 {
-    auto resting = false;
+    auto idleTicks = 0;
 
     // relaxed: the destructor joins the thread, which orders everything after it.
     while (! stopWorker.load (std::memory_order_relaxed))
     {
-        wakeWorker.wait (resting ? restingTickMilliseconds : tickMilliseconds);
+        wakeWorker.wait (idleTicks >= idleTicksBeforeResting ? restingTickMilliseconds : tickMilliseconds);
 
         if (stopWorker.load (std::memory_order_relaxed))
             break;
 
-        // relaxed: a capture that starts while resting is noticed one tick later at most.
+        // relaxed: a capture that starts while resting is noticed one tick later at most,
+        // long before its first window is complete.
         const auto capturing = recordTarget.load (std::memory_order_relaxed)
                             || recordSource.load (std::memory_order_relaxed)
                             || liveFft.load (std::memory_order_relaxed);
 
-        resting = ! runWorkerTick() && ! capturing;
+        idleTicks = runWorkerTick() || capturing ? 0 : idleTicks + 1;
     }
 }
 
 bool MatchEngine::runWorkerTick()
 {
     auto busy = false;
+
+    if (filter.hasReturnedPair())
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        filter.releaseReturnedPair();
+        busy = true;
+    }
 
     if (analysisBlock.hasFresh())
     {
@@ -199,19 +209,15 @@ void MatchEngine::runRedesignStep()
 
 void MatchEngine::installConvolvers (const float* ir, size_t irSize)
 {
+    // Each keeps the input history of the longest IR, so that any pair can take over the
+    // stream of the one before it exactly.
     const auto makeConvolver = [&]
     {
         auto convolver = std::make_shared<convolution::PartitionedConvolver>();
-        convolver->init ((size_t) convolverBlockSize, ir, irSize);   // a block size of 64 is always accepted
+        convolver->init ((size_t) convolverBlockSize, ir, irSize, (size_t) longestImpulseResponse);   // 64 is always accepted
         return convolver;
     };
 
-    installedLeft = makeConvolver();
-    installedRight = makeConvolver();
-
-    // Overwriting the back slots releases, here on the worker, whatever pair they held.
-    convolverLeft.back() = installedLeft;
-    convolverLeft.publish();
-    convolverRight.back() = installedRight;
-    convolverRight.publish();
+    installed = { makeConvolver(), makeConvolver() };
+    filter.publish (installed);
 }

@@ -75,20 +75,17 @@ namespace EngineTestSupport
         engine.recordSource.store (capture == Capture::source, std::memory_order_relaxed);
     }
 
-    // Hands the engine's audio thread a convolver of one tap, as the worker would.
+    // Hands the engine's audio thread a pair of one-tap convolvers, as the worker would.
     inline void installGain (MatchEngine& engine, float leftGain, float rightGain)
     {
         const auto make = [] (float gain)
         {
             auto convolver = std::make_shared<convolution::PartitionedConvolver>();
-            convolver->init ((size_t) MatchEngine::convolverBlockSize, &gain, 1);
+            convolver->init ((size_t) MatchEngine::convolverBlockSize, &gain, 1, (size_t) MatchEngine::longestImpulseResponse);
             return convolver;
         };
 
         const std::lock_guard<std::mutex> lock (engine.stateLock);
-        engine.convolverLeft.back() = make (leftGain);
-        engine.convolverLeft.publish();
-        engine.convolverRight.back() = make (rightGain);
-        engine.convolverRight.publish();
+        engine.filter.publish ({ make (leftGain), make (rightGain) });
     }
 }

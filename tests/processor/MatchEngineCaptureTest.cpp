@@ -208,7 +208,8 @@ TEST (CaptureAndConvolution, FollowTheRecordLiveAndAuditionFlags)
             EXPECT_EQ (engine.analysisBlock.front().samples[100], 1.0f);
         }
 
-        for (int i = 0; i < buffer.getNumSamples(); i += 1000)
+        // The filter fades in over the first 20 ms (960 samples at 48 kHz).
+        for (int i = 1000; i < buffer.getNumSamples(); i += 1000)
         {
             ASSERT_NEAR (buffer.getSample (0, i), c.convolved ? 0.5f : 1.0f, 1.0e-6f) << "sample " << i;
             ASSERT_NEAR (buffer.getSample (1, i), c.convolved ? -0.25f : -1.0f, 1.0e-6f) << "sample " << i;
@@ -234,11 +235,11 @@ TEST (Convolution, RunsOnlyTheFirstTwoChannelsAndOnlyTheChannelsThatExist)
         installGain (engine, 0.5f, 0.25f);
         engine.setParameter (ParameterIndex::audition, 1.0);
 
-        auto buffer = constantBuffer (c.channels, 300, 1.0f);
+        auto buffer = constantBuffer (c.channels, 2000, 1.0f);
         engine.process (buffer);
 
         for (int channel = 0; channel < c.channels; ++channel)
-            EXPECT_NEAR (buffer.getSample (channel, 299), c.expected[(size_t) channel], 1.0e-6f) << "channel " << channel;
+            EXPECT_NEAR (buffer.getSample (channel, 1999), c.expected[(size_t) channel], 1.0e-6f) << "channel " << channel;
     }
 }
 
@@ -256,21 +257,30 @@ TEST (Convolution, PassesTheAudioUnchangedBeforeTheFirstDesign)
             ASSERT_EQ (buffer.getSample (channel, i), original.getSample (channel, i));
 }
 
-TEST (Convolution, PicksUpANewPairAtTheNextBlock)
+// A new pair is taken at the next block and fades in over 20 ms: the output glides from
+// the old gain to the new one, never jumping, and holds the new one after the fade.
+TEST (Convolution, TakesANewPairAtTheNextBlockAndFadesIntoIt)
 {
     MatchEngine engine { MatchEngine::Worker::manual };
     engine.setParameter (ParameterIndex::audition, 1.0);
 
     installGain (engine, 0.5f, 0.5f);
-    auto first = constantBuffer (2, 256, 1.0f);
+    auto first = constantBuffer (2, 2000, 1.0f);
     engine.process (first);
+    EXPECT_NEAR (first.getSample (1, 1999), 0.5f, 1.0e-6f);
 
     installGain (engine, 2.0f, 2.0f);
-    auto second = constantBuffer (2, 256, 1.0f);
+    auto second = constantBuffer (2, 2000, 1.0f);
     engine.process (second);
 
-    EXPECT_NEAR (first.getSample (1, 255), 0.5f, 1.0e-6f);
-    EXPECT_NEAR (second.getSample (1, 0), 2.0f, 1.0e-6f);
+    constexpr int fadeLength = 960;     // 20 ms at 48 kHz
+    EXPECT_NEAR (second.getSample (1, 0), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (second.getSample (1, fadeLength / 2 - 1), 1.25f, 1.0e-4f);
+    EXPECT_NEAR (second.getSample (1, fadeLength - 1), 2.0f, 1.0e-6f);
+    EXPECT_NEAR (second.getSample (1, 1999), 2.0f, 1.0e-6f);
+
+    for (int i = 1; i < fadeLength; ++i)
+        ASSERT_GE (second.getSample (0, i), second.getSample (0, i - 1)) << "sample " << i;
 }
 
 //==============================================================================

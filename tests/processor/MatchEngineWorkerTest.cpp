@@ -356,11 +356,11 @@ TEST (RedesignStep, WithoutATargetInstallsTheOneSamplePairOnceAndItPassesTheAudi
     EXPECT_EQ (engine.irPeak.load(), 0.0f);     // no "Clipping" without a filter
     EXPECT_TRUE (engine.impulseResponse.empty());
     EXPECT_FALSE (engine.redesignPending.load());
-    ASSERT_NE (engine.installedLeft, nullptr);
-    ASSERT_NE (engine.installedRight, nullptr);
-    EXPECT_NE (engine.installedLeft, engine.installedRight);
+    ASSERT_NE (engine.installed.left, nullptr);
+    ASSERT_NE (engine.installed.right, nullptr);
+    EXPECT_NE (engine.installed.left, engine.installed.right);
 
-    const auto fallback = engine.installedLeft;
+    const auto fallback = engine.installed.left;
 
     for (int round = 2; round <= 3; ++round)
     {
@@ -370,7 +370,7 @@ TEST (RedesignStep, WithoutATargetInstallsTheOneSamplePairOnceAndItPassesTheAudi
 
         EXPECT_EQ (counter (engine), before + 1);
         EXPECT_EQ (updates, 1);
-        EXPECT_EQ (engine.installedLeft, fallback);
+        EXPECT_EQ (engine.installed.left, fallback);
         EXPECT_FALSE (engine.redesignPending.load());
     }
 
@@ -397,8 +397,13 @@ TEST (RedesignStep, TakesTheRequest)
 
     EXPECT_FALSE (engine.redesignPending.load());
     EXPECT_EQ (engine.impulseResponse.size(), 1024u);
-    EXPECT_TRUE (engine.convolverLeft.hasFresh());
-    EXPECT_TRUE (engine.convolverRight.hasFresh());
+
+    // The audio thread takes the new pair at its next block.
+    auto block = constantBuffer (2, 64, 0.0f);
+    engine.process (block);
+    ASSERT_NE (engine.installed.left, nullptr);
+    EXPECT_EQ (engine.filter.runningPair().left, engine.installed.left);
+    EXPECT_EQ (engine.filter.runningPair().right, engine.installed.right);
 }
 
 //==============================================================================
@@ -423,7 +428,7 @@ TEST (WorkerTick, AtRestDoesNothingAndAnnouncesNothing)
 
         const auto counterAtRest = counter (engine);
         const auto updatesAtRest = updates;
-        const auto pair = engine.installedLeft;
+        const auto pair = engine.installed.left;
 
         for (int tick = 0; tick < 20; ++tick)
         {
@@ -434,7 +439,7 @@ TEST (WorkerTick, AtRestDoesNothingAndAnnouncesNothing)
 
         EXPECT_EQ (counter (engine), counterAtRest);
         EXPECT_EQ (updates, updatesAtRest);
-        EXPECT_EQ (engine.installedLeft, pair);
+        EXPECT_EQ (engine.installed.left, pair);
     }
 }
 
@@ -508,7 +513,7 @@ TEST (WorkerThread, AnalysesPublishedWindowsAndRedesignsOnItsOwn)
 {
     MatchEngine engine;   // the thread runs
 
-    ASSERT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> lock (engine.stateLock); return engine.installedLeft != nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> lock (engine.stateLock); return engine.installed.left != nullptr; }));
 
     engine.setParameter (ParameterIndex::live, 1.0);
     feedWindow (engine, 0.5f);
