@@ -5,8 +5,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
 
 // Helpers shared by the engine's unit, end-to-end and threading tests.
 namespace EngineTestSupport
@@ -26,6 +29,32 @@ namespace EngineTestSupport
         }
 
         return true;
+    }
+
+    // Runs the work on a thread of its own; false if it has not returned within the bound,
+    // which only guards against a hang. A thread that hangs is left behind.
+    inline bool returnsWithin (double boundSeconds, std::function<void()> work)
+    {
+        std::packaged_task<void()> task (std::move (work));
+        auto finished = task.get_future();
+        std::thread thread (std::move (task));
+
+        if (finished.wait_for (std::chrono::duration<double> (boundSeconds)) != std::future_status::ready)
+        {
+            thread.detach();
+            return false;
+        }
+
+        thread.join();
+        return true;
+    }
+
+    // Ends the engine's worker thread, so that the requests it would take stay visible.
+    inline void stopWorkerThread (MatchEngine& engine)
+    {
+        engine.stopWorker = true;
+        engine.wakeWorker.signal();
+        engine.worker.join();
     }
 
     // A buffer whose sample i of channel c is value (c, i).

@@ -1,3 +1,4 @@
+#include "common/EngineTestSupport.h"
 #include "processor/MatchEngine.h"
 #include "processor/ParameterTable.h"
 
@@ -134,9 +135,9 @@ TEST_F (EngineWithoutWorker, ReapplyRecomputesFromTheStoredValuesAndAlwaysReques
 
 TEST (MatchEngine, DestroyingRightAfterConstructionJoinsTheWorker)
 {
-    for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE (EngineTestSupport::returnsWithin (30.0, []
     {
-        MatchEngine engine;
-        EXPECT_TRUE (engine.worker.joinable());
-    }
+        for (int i = 0; i < 10; ++i)
+            MatchEngine engine;
+    }));
 }

@@ -1,3 +1,4 @@
+#include "common/EngineTestSupport.h"
 #include "processor/HushwardenAudioProcessor.h"
 #include "processor/ParameterTable.h"
 
@@ -239,10 +240,12 @@ TEST_F (PluginState, ShortOrBrokenBase64ReplacesOnlyWhatItDecodes)
     }
 }
 
-TEST_F (PluginState, RandomCorruptionNeverCrashes)
+// Whatever the blob, the restore runs to its end and asks the worker for a new design.
+TEST_F (PluginState, RandomCorruptionNeverCrashesAndAlwaysAsksForADesign)
 {
     const auto valid = stateOf (saved);
     juce::Random corruption (7);
+    EngineTestSupport::stopWorkerThread (restored.matcher);
 
     for (int round = 0; round < 200; ++round)
     {
@@ -255,8 +258,9 @@ TEST_F (PluginState, RandomCorruptionNeverCrashes)
         if (round % 3 == 0)
             blob.setSize ((size_t) corruption.nextInt ((int) blob.getSize()));
 
+        restored.matcher.redesignPending = false;
         restore (restored, blob);
-        ASSERT_LE (restored.matcher.fifoWritePos.load(), 8191);
+        ASSERT_TRUE (restored.matcher.redesignPending.load()) << "round " << round;
     }
 }
 
