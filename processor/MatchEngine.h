@@ -143,7 +143,6 @@ public:
     std::atomic<bool> lastDesignFailed { false };
     std::atomic<uint32_t> designedSpectraGeneration { 0 };
     bool fallbackInstalled = false;     // under stateLock
-    int drawnSampleRate = 0;            // under stateLock: the rate of the curve last announced
 
     std::array<std::atomic<float>, numParameters> rawParameters {};
 
@@ -169,8 +168,23 @@ public:
     std::atomic<int> updateCounter { 1 };
 
 private:
+    // What the plot and the labels show of the spectra and the design, as last announced
+    // through updateCounter and onUpdate. Under stateLock.
+    struct Drawn
+    {
+        MagnitudeAccumulator target, source;
+        float gainTarget = 0.0f, gainSource = 0.0f;
+        int sampleRate = 0;
+        Spectrum curve {};
+        std::vector<float> impulseResponse;
+        float irPeak = 0.0f;
+    };
+
     bool redesignDue() const noexcept;
     void installConvolvers (const float* ir, size_t irSize);
+    bool takeDrawnChange();
+
+    Drawn announced;
     void captureBlock (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int& position);
 
     JUCE_DECLARE_NON_COPYABLE (MatchEngine)

@@ -172,22 +172,10 @@ void MatchEngine::runRedesignStep()
     redesignPending.exchange (false, std::memory_order_acquire);
     designedSpectraGeneration.store (spectraGeneration.load (std::memory_order_relaxed), std::memory_order_relaxed);
 
-    const auto previousCurve = matchCurve;
-    const auto previousPeak = irPeak.load (std::memory_order_relaxed);
-
     updateMatchCurve();
-    auto designed = designImpulseResponse();
-    const auto failed = designed.empty();
+    impulseResponse = designImpulseResponse();
+    const auto failed = impulseResponse.empty();
     lastDesignFailed.store (failed, std::memory_order_relaxed);
-
-    const auto rate = sampleRate.load (std::memory_order_relaxed);
-    const auto drawnChange = std::memcmp (previousCurve.data(), matchCurve.data(), sizeof (matchCurve)) != 0
-                          || designed != impulseResponse
-                          || irPeak.load (std::memory_order_relaxed) != previousPeak
-                          || rate != drawnSampleRate;
-
-    impulseResponse = std::move (designed);
-    drawnSampleRate = rate;
 
     // Without a design (no TARGET yet) both channels pass the audio unchanged; that pair
     // is built once, not again at every failed design.
@@ -200,7 +188,7 @@ void MatchEngine::runRedesignStep()
 
     fallbackInstalled = failed;
 
-    if (drawnChange)
+    if (takeDrawnChange())
     {
         updateCounter.fetch_add (1, std::memory_order_relaxed);
         onUpdate();
@@ -220,4 +208,34 @@ void MatchEngine::installConvolvers (const float* ir, size_t irSize)
 
     installed = { makeConvolver(), makeConvolver() };
     filter.publish (installed);
+}
+
+// Compared bit for bit, so that NaN bins of a curve without a TARGET count as unchanged.
+bool MatchEngine::takeDrawnChange()
+{
+    const auto differs = [] (const auto& a, const auto& b)
+    {
+        return a.size() != b.size() || std::memcmp (a.data(), b.data(), a.size() * sizeof (a[0])) != 0;
+    };
+
+    const auto capturesDiffer = [&differs] (const MagnitudeAccumulator& a, const MagnitudeAccumulator& b)
+    {
+        return a.blocksProcessed != b.blocksProcessed || differs (a.magnitudes, b.magnitudes);
+    };
+
+    // relaxed: single values for the drawing, read under the lock that orders the rest.
+    const Drawn now { target, source,
+                      gainTarget.load (std::memory_order_relaxed), gainSource.load (std::memory_order_relaxed),
+                      sampleRate.load (std::memory_order_relaxed),
+                      matchCurve, impulseResponse, irPeak.load (std::memory_order_relaxed) };
+
+    const auto changed = capturesDiffer (now.target, announced.target) || capturesDiffer (now.source, announced.source)
+                      || now.gainTarget != announced.gainTarget || now.gainSource != announced.gainSource
+                      || now.sampleRate != announced.sampleRate || differs (now.curve, announced.curve)
+                      || differs (now.impulseResponse, announced.impulseResponse) || now.irPeak != announced.irPeak;
+
+    if (changed)
+        announced = now;
+
+    return changed;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace EngineTestSupport;
@@ -482,6 +483,45 @@ TEST (WorkerTick, RetriesAFailedDesignWhenTheSpectraChange)
         const std::lock_guard<std::mutex> lock (engine.stateLock);
         engine.updateMatchCurve();
         EXPECT_EQ (engine.designImpulseResponse(), engine.impulseResponse);
+    }
+}
+
+// Without a TARGET every design fails, yet the plot shows the SOURCE scaled by its gain at
+// the host's rate: a redesign announces exactly the changes the editor would draw.
+TEST (WorkerTick, AnnouncesWhatChangesTheDrawingEvenWhenTheDesignFails)
+{
+    const struct { const char* name; std::function<void (MatchEngine&)> change; bool drawn; } cases[] = {
+        { "Gain Source",              [] (MatchEngine& e) { e.setParameter (ParameterIndex::gainSource, 0.7); }, true },
+        { "the host's rate",          [] (MatchEngine& e) { e.sampleRate = 44100; e.reapplyParameters(); },    true },
+        { "a SOURCE file loaded",     [] (MatchEngine& e)
+                                      {
+                                          const std::lock_guard<std::mutex> lock (e.stateLock);
+                                          e.source.magnitudes.fill (0.5f);
+                                          e.source.blocksProcessed = 1;
+                                          e.redesignPending = true;
+                                      }, true },
+        { "Smooth, which shapes only the missing curve", [] (MatchEngine& e) { e.setParameter (ParameterIndex::smooth, 0.8); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        MatchEngine engine { MatchEngine::Worker::manual };
+        engine.setParameter (ParameterIndex::highs, 1.0);
+        recordSource (engine);
+        engine.runWorkerTick();
+        ASSERT_TRUE (engine.impulseResponse.empty());
+
+        auto updates = 0;
+        engine.onUpdate = [&updates] { ++updates; };
+
+        c.change (engine);
+        const auto before = counter (engine);
+        EXPECT_TRUE (engine.runWorkerTick());
+        EXPECT_EQ (counter (engine), before + (c.drawn ? 1 : 0));
+        EXPECT_EQ (updates, c.drawn ? 1 : 0);
+        EXPECT_FALSE (engine.runWorkerTick());
     }
 }
 

@@ -50,6 +50,13 @@ namespace
         processor.setStateInformation (block.getData(), (int) block.getSize());
     }
 
+    // Under the lock: the running worker rewrites the curve at every design.
+    float curveAtDc (HushwardenAudioProcessor& processor)
+    {
+        const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+        return processor.matcher.matchCurve[0];
+    }
+
     struct PluginState : public ::testing::Test
     {
         juce::Random random { 42 };
@@ -88,7 +95,7 @@ TEST_F (PluginState, RoundTripRestoresParametersAndBothSpectraBitForBit)
     // The engine received every value, and the curve was recomputed from the spectra.
     EXPECT_EQ (restored.matcher.irLength.load(), 8192);
     EXPECT_TRUE (restored.matcher.audition.load());
-    EXPECT_EQ (restored.matcher.matchCurve[0], 1.0f);
+    EXPECT_EQ (curveAtDc (restored), 1.0f);
 }
 
 TEST_F (PluginState, WritesTheContainerAndTheDocumentLayout)
@@ -193,7 +200,7 @@ TEST_F (PluginState, UnreadableBlobsRestoreNothingButStillResyncTheEngine)
         EXPECT_TRUE (sameBits (processor.matcher.target, MagnitudeAccumulator {})) << blob.getSize();
         EXPECT_FLOAT_EQ (processor.matcher.smoothing.load(), 0.6f) << blob.getSize();
         EXPECT_EQ (processor.matcher.fifoWritePos.load(), 0) << blob.getSize();
-        EXPECT_EQ (processor.matcher.matchCurve[0], 1.0f) << blob.getSize();
+        EXPECT_EQ (curveAtDc (processor), 1.0f) << blob.getSize();
     }
 }
 
