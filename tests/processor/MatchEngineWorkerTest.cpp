@@ -39,6 +39,15 @@ namespace
 
     void recordTarget (MatchEngine& engine) { recordInto (engine, Capture::target); }
     void recordSource (MatchEngine& engine) { recordInto (engine, Capture::source); }
+
+    // Amount and Highs at full, a SOURCE and no TARGET, and the failed design done.
+    void startWithOnlyASource (MatchEngine& engine)
+    {
+        engine.setParameter (ParameterIndex::amount, 1.0);
+        engine.setParameter (ParameterIndex::highs, 1.0);
+        recordSource (engine);
+        engine.runWorkerTick();
+    }
 }
 
 //==============================================================================
@@ -462,9 +471,7 @@ TEST (WorkerTick, RetriesAFailedDesignWhenTheSpectraChange)
         SCOPED_TRACE (c.name);
 
         MatchEngine engine { MatchEngine::Worker::manual };
-        engine.setParameter (ParameterIndex::amount, 1.0);
-        recordSource (engine);
-        engine.runWorkerTick();
+        startWithOnlyASource (engine);
         ASSERT_TRUE (engine.impulseResponse.empty());
         ASSERT_FALSE (engine.runWorkerTick());
 
@@ -508,9 +515,7 @@ TEST (WorkerTick, AnnouncesWhatChangesTheDrawingEvenWhenTheDesignFails)
         SCOPED_TRACE (c.name);
 
         MatchEngine engine { MatchEngine::Worker::manual };
-        engine.setParameter (ParameterIndex::highs, 1.0);
-        recordSource (engine);
-        engine.runWorkerTick();
+        startWithOnlyASource (engine);
         ASSERT_TRUE (engine.impulseResponse.empty());
 
         auto updates = 0;
