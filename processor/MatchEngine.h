@@ -105,7 +105,7 @@ public:
     struct PublishedWindow
     {
         Spectrum samples {};
-        uint32_t generation = 0;    // windowGeneration when its first sample was captured
+        uint32_t generation = 0;    // the windowGeneration its samples were captured under
     };
 
     // Published analysis windows; "a window is ready" is analysisBlock.hasFresh().
@@ -180,12 +180,12 @@ private:
         float irPeak = 0.0f;
     };
 
+    void captureBlock (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int& position);
     bool redesignDue() const noexcept;
     void installConvolvers (const float* ir, size_t irSize);
     bool takeDrawnChange();
 
     Drawn announced;
-    void captureBlock (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int& position);
 
     JUCE_DECLARE_NON_COPYABLE (MatchEngine)
 };
