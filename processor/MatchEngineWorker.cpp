@@ -215,7 +215,7 @@ bool MatchEngine::takeDrawnChange()
 {
     const auto differs = [] (const auto& a, const auto& b)
     {
-        return a.size() != b.size() || std::memcmp (a.data(), b.data(), a.size() * sizeof (a[0])) != 0;
+        return a.size() != b.size() || (a.size() > 0 && std::memcmp (a.data(), b.data(), a.size() * sizeof (a[0])) != 0);
     };
 
     const auto capturesDiffer = [&differs] (const MagnitudeAccumulator& a, const MagnitudeAccumulator& b)

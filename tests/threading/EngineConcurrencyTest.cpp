@@ -137,8 +137,16 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
         return ! engine.redesignPending.load() && ! engine.impulseResponse.empty();
     }));
 
-    auto ones = constantBuffer (2, blockSize, 1.0f);
-    processor.processBlock (ones, midi);
-    EXPECT_TRUE (std::isfinite (ones.getSample (0, blockSize - 1)));
-    EXPECT_NE (ones.getSample (0, blockSize - 1), 1.0f);   // filtered, not passed through
+    // The audio fades into the filter within a few blocks: filtered, not passed through.
+    auto lastOutput = 1.0f;
+
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        auto ones = constantBuffer (2, blockSize, 1.0f);
+        processor.processBlock (ones, midi);
+        lastOutput = ones.getSample (0, blockSize - 1);
+        return ! engine.filter.isFading() && std::abs (lastOutput - 1.0f) > 0.01f;
+    }));
+
+    EXPECT_TRUE (std::isfinite (lastOutput));
 }
