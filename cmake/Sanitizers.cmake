@@ -7,4 +7,9 @@ if(TONEGRAFT_SANITIZE)
     if(TONEGRAFT_SANITIZE MATCHES "undefined")
         add_compile_options(-fno-sanitize-recover=undefined)
     endif()
+    # ThreadSanitizer does not model fences, and GCC says so at each one. The engine's one
+    # fence orders only atomics, which the sanitizer never reports.
+    if(TONEGRAFT_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-tsan)
+    endif()
 endif()

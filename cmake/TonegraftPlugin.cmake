@@ -40,3 +40,12 @@ target_link_libraries(Tonegraft
 tonegraft_link_image_libraries(Tonegraft)
 
 tonegraft_juce_interface(TonegraftShared Tonegraft)
+
+# The standard library's templates keep default visibility whatever the compiler is told, so
+# on Linux the module's exports are listed for the linker: its three entry points only.
+# (Windows exports exactly what the VST3 wrapper marks for export.)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(exportList "${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map")
+    target_link_options(Tonegraft_VST3 PRIVATE "LINKER:--version-script=${exportList}")
+    set_property(TARGET Tonegraft_VST3 APPEND PROPERTY LINK_DEPENDS "${exportList}")
+endif()

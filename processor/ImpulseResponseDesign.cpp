@@ -1,12 +1,29 @@
 #include "processor/MatchEngine.h"
 #include "processor/TransformOperations.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+    // No IR, and no peak for the editor's "Clipping" label.
+    std::vector<float> failedDesign (std::atomic<float>& irPeak)
+    {
+        // Relaxed: a lone value for the editor's label, published with nothing else.
+        irPeak.store (0.0f, std::memory_order_relaxed);
+        return {};
+    }
+}
 
 std::vector<float> MatchEngine::designImpulseResponse()
 {
     constexpr size_t size = spectrumSize;
     constexpr size_t half = size / 2;
+
+    // Without a TARGET the curve is NaN between Lows/2 and 2 x Highs, and a NaN anywhere in
+    // bins 1 to 4095 reaches every sample through the transforms: fail without them.
+    if (std::any_of (matchCurve.begin() + 1, matchCurve.begin() + half, [] (float value) { return std::isnan (value); }))
+        return failedDesign (irPeak);
 
     // The curve's magnitudes with zero phase. DC and Nyquist take their neighbours'
     // values: a bin far off its neighbour is a one-bin step in the log spectrum that no
@@ -30,13 +47,8 @@ std::vector<float> MatchEngine::designImpulseResponse()
 
     auto response = makeMinimumPhase (std::move (zeroPhase));
 
-    // A curve without a TARGET behind it is NaN and poisons every sample.
     if (std::isnan (response[0]))
-    {
-        // Relaxed: the next design reads everything it needs under stateLock.
-        redesignPending.store (true, std::memory_order_relaxed);
-        return {};
-    }
+        return failedDesign (irPeak);
 
     for (auto& sample : response)
         if (! std::isfinite (sample))

@@ -163,6 +163,7 @@ void MatchEngine::swapTargetAndSource()
 {
     const std::lock_guard<std::mutex> lock (stateLock);
     std::swap (target, source);
+    noteSpectraChanged();
     updateMatchCurve();
     updateCounter.fetch_add (1);
 }
@@ -175,6 +176,7 @@ void MatchEngine::clearSpectrum (bool isSource)
     spectrum.magnitudes.fill (0.0f);
     spectrum.blocksProcessed = 0;
     (isSource ? sourceLevelDb : targetLevelDb) = -90.0f;
+    noteSpectraChanged();
 
     updateMatchCurve();
     updateCounter.fetch_add (1);

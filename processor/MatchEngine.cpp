@@ -19,14 +19,25 @@ MatchEngine::~MatchEngine()
     if (worker.joinable())
     {
         stopWorker.store (true);
+        wakeWorker.signal();
         worker.join();
     }
 }
 
 void MatchEngine::restartAnalysisWindow() noexcept
 {
-    fifoWritePos.store (0);
-    fifoRestartRequested.store (true, std::memory_order_release);
+    windowGeneration.fetch_add (1, std::memory_order_relaxed);
+    fifoWritePos.store (0, std::memory_order_relaxed);
+
+    // The worker reads the record and Live flags with acquire before it compares a window's
+    // generation: whatever the caller stores after this fence, it sees with the new value.
+    std::atomic_thread_fence (std::memory_order_release);
+}
+
+void MatchEngine::noteSpectraChanged() noexcept
+{
+    // relaxed: the lock orders the spectra; the worker's read outside it is only a hint.
+    spectraGeneration.fetch_add (1, std::memory_order_relaxed);
 }
 
 void MatchEngine::setParameter (int index, double value)
@@ -59,13 +70,16 @@ void MatchEngine::setParameter (int index, double value)
         case ParameterIndex::audition:    audition.store (m > 0.5); break;
         case ParameterIndex::live:
         {
+            // The restart comes first: an analysis that runs after the list is emptied
+            // then drops any window from before.
+            restartAnalysisWindow();
+
             {
                 const std::lock_guard<std::mutex> lock (stateLock);
                 liveSpectra.clear();
             }
 
             updateCounter.fetch_add (1);
-            restartAnalysisWindow();
             liveFft.store (m > 0.5);
             break;
         }

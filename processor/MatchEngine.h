@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fft/PartitionedConvolver.h"
+#include "processor/CrossfadingFilter.h"
 #include "processor/TripleBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -30,12 +30,14 @@ class MatchEngine
 public:
     static constexpr int spectrumSize = 8192;
     static constexpr int hopSize = 2048;
-    static constexpr int scratchSize = 20000;
+    static constexpr int scratchSize = CrossfadingFilter::maxPieceLength;
     static constexpr int maxLiveSpectra = 32;
     static constexpr int numParameters = 12;
     static constexpr int convolverBlockSize = 64;
+    static constexpr int longestImpulseResponse = 8192;
 
-    using ConvolverHandle = std::shared_ptr<convolution::PartitionedConvolver>;
+    using ConvolverHandle = CrossfadingFilter::ConvolverHandle;
+    using ConvolverPair = CrossfadingFilter::ConvolverPair;
     using Spectrum = std::array<float, spectrumSize>;
 
     // Tests drive the worker's steps by hand; the plug-in always runs the thread.
@@ -52,12 +54,14 @@ public:
     void process (juce::AudioBuffer<float>& buffer);
 
     // Restarts the analysis window; safe from any thread, takes effect no later than
-    // the audio thread's next block.
+    // the audio thread's next block. No window published before the call is analysed,
+    // and record flags that the caller sets afterwards are never seen without it.
     void restartAnalysisWindow() noexcept;
 
     //==============================================================================
     // Worker thread.
     void workerLoop();
+    bool runWorkerTick();       // one pass of the loop without its sleep; false when there was nothing to do
     void runAnalysisStep();     // takes the newest published window, under stateLock
     void runRedesignStep();     // curve, IR and a new convolver pair, under stateLock
 
@@ -74,6 +78,10 @@ public:
     // redesign is requested. Takes stateLock itself.
     void clearSpectrum (bool isSource);
 
+    // Every change of target or source goes through here, under stateLock, so that a
+    // design that failed for want of a TARGET is tried again.
+    void noteSpectraChanged() noexcept;
+
     // Minimum-phase IR of the current curve at irSampleRate; empty when the curve has
     // no TARGET behind it. The caller holds stateLock.
     std::vector<float> designImpulseResponse();
@@ -85,13 +93,23 @@ public:
 
     std::array<float, spectrumSize> analysisFifo {};
     std::atomic<int> fifoWritePos { 0 };
-    std::atomic<bool> fifoRestartRequested { false };
+
+    // Raised by every restart of the analysis window. The audio thread starts a new window
+    // when it sees a new value and tags what it publishes with it; the worker drops any
+    // window whose tag is not the current value.
+    std::atomic<uint32_t> windowGeneration { 0 };
+    uint32_t captureGeneration = 0;     // audio thread only: the generation the FIFO is filled in
 
     std::array<float, scratchSize> monoScratch;
-    std::array<float, scratchSize> convolverOut;
+
+    struct PublishedWindow
+    {
+        Spectrum samples {};
+        uint32_t generation = 0;    // the windowGeneration its samples were captured under
+    };
 
     // Published analysis windows; "a window is ready" is analysisBlock.hasFresh().
-    TripleBuffer<Spectrum> analysisBlock;
+    TripleBuffer<PublishedWindow> analysisBlock;
 
     std::vector<std::vector<float>> liveSpectra;
 
@@ -100,21 +118,31 @@ public:
     MagnitudeAccumulator target;
     MagnitudeAccumulator source;
 
+    // Moved by noteSpectraChanged under stateLock; the worker compares it without the lock
+    // at every tick, so it is atomic.
+    std::atomic<uint32_t> spectraGeneration { 0 };
+
     Spectrum matchCurve {};
     std::vector<float> impulseResponse;
     std::atomic<float> irPeak { 0.0f };
 
     std::function<void()> onUpdate = [] {};
 
-    // Written by the worker under stateLock, read by the audio thread without waiting.
-    TripleBuffer<ConvolverHandle> convolverLeft;
-    TripleBuffer<ConvolverHandle> convolverRight;
-    ConvolverHandle installedLeft, installedRight;   // the worker's view of the pair, under stateLock
+    // The convolver pair on the audio thread; the worker hands new pairs over under stateLock.
+    CrossfadingFilter filter;
+    ConvolverPair installed;    // the worker's view of the newest pair, under stateLock
 
     juce::dsp::FFT designFft { 13 };
 
     std::thread worker;
     std::atomic<bool> stopWorker { false };
+    juce::WaitableEvent wakeWorker;     // cuts the worker's sleep short when it must stop
+
+    // The last design, written under stateLock. A failed one is tried again only once the
+    // spectra it was made from have changed; the tick compares them without the lock.
+    std::atomic<bool> lastDesignFailed { false };
+    std::atomic<uint32_t> designedSpectraGeneration { 0 };
+    bool fallbackInstalled = false;     // under stateLock
 
     std::array<std::atomic<float>, numParameters> rawParameters {};
 
@@ -140,8 +168,24 @@ public:
     std::atomic<int> updateCounter { 1 };
 
 private:
+    // What the plot and the labels show of the spectra and the design, as last announced
+    // through updateCounter and onUpdate. Under stateLock.
+    struct Drawn
+    {
+        MagnitudeAccumulator target, source;
+        float gainTarget = 0.0f, gainSource = 0.0f;
+        int sampleRate = 0;
+        Spectrum curve {};
+        std::vector<float> impulseResponse;
+        float irPeak = 0.0f;
+    };
+
     void captureBlock (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int& position);
-    void convolveBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    bool redesignDue() const noexcept;
+    void installConvolvers (const float* ir, size_t irSize);
+    bool takeDrawnChange();
+
+    Drawn announced;
 
     JUCE_DECLARE_NON_COPYABLE (MatchEngine)
 };

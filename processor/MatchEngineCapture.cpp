@@ -1,4 +1,4 @@
-// Audio-thread capture and convolution: no allocation, no lock, no wait.
+// Audio-thread capture and filtering: no allocation, no lock, no wait.
 #include "processor/MatchEngine.h"
 
 #include <algorithm>
@@ -10,20 +10,21 @@ void MatchEngine::process (juce::AudioBuffer<float>& buffer)
     const auto recording = recordTarget.load (std::memory_order_relaxed)
                         || recordSource.load (std::memory_order_relaxed);
     const auto capture = recording || liveFft.load (std::memory_order_relaxed);
-    const auto convolve = ! recording;
 
-    // A reset from another thread may land while this block runs; the request keeps
-    // the store at the end of the block from undoing it.
+    // A restart from another thread may land while this block runs, and the store at the
+    // end of the block then overwrites its position; the generation still tells.
+    // relaxed: the generation is the only value taken from the restart.
     auto position = fifoWritePos.load (std::memory_order_relaxed);
+    const auto generation = windowGeneration.load (std::memory_order_relaxed);
 
-    if (fifoRestartRequested.exchange (false, std::memory_order_acquire) || position < 0 || position >= spectrumSize)
+    if (generation != captureGeneration || position < 0 || position >= spectrumSize)
         position = 0;
 
-    if (convolve)
-    {
-        convolverLeft.takeNewest();
-        convolverRight.takeNewest();
-    }
+    captureGeneration = generation;
+
+    // relaxed: each flag is a single value, and the rate only sets the length of a fade.
+    filter.beginBlock (audition.load (std::memory_order_relaxed) && ! recording,
+                       sampleRate.load (std::memory_order_relaxed));
 
     // Blocks longer than the scratch arrays go in consecutive pieces; both the capture
     // and the convolution work sample by sample, so the result is that of one pass.
@@ -37,8 +38,7 @@ void MatchEngine::process (juce::AudioBuffer<float>& buffer)
         if (capture)
             captureBlock (buffer, start, count, position);
 
-        if (convolve)
-            convolveBlock (buffer, start, count);
+        filter.process (buffer, start, count);
 
         start += count;
     }
@@ -100,7 +100,9 @@ void MatchEngine::captureBlock (const juce::AudioBuffer<float>& buffer, int star
 
         if (position == spectrumSize)
         {
-            std::copy (analysisFifo.begin(), analysisFifo.end(), analysisBlock.back().begin());
+            auto& window = analysisBlock.back();
+            std::copy (analysisFifo.begin(), analysisFifo.end(), window.samples.begin());
+            window.generation = captureGeneration;
             analysisBlock.publish();
 
             std::copy (analysisFifo.begin() + hopSize, analysisFifo.end(), analysisFifo.begin());
@@ -109,28 +111,4 @@ void MatchEngine::captureBlock (const juce::AudioBuffer<float>& buffer, int star
     }
 
     inputPower.store (power, std::memory_order_relaxed);
-}
-
-void MatchEngine::convolveBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
-{
-    if (! audition.load (std::memory_order_relaxed))
-        return;
-
-    // The worker only ever writes its own slot of each hand-over, so the taken pair
-    // stays alive and unchanged while this block uses it.
-    const auto& left = convolverLeft.front();
-    const auto& right = convolverRight.front();
-
-    const auto runThrough = [&] (convolution::PartitionedConvolver& convolver, int channel)
-    {
-        auto* const samples = buffer.getWritePointer (channel) + startSample;
-        convolver.process (samples, convolverOut.data(), (size_t) numSamples);
-        std::copy_n (convolverOut.data(), numSamples, samples);
-    };
-
-    if (left != nullptr && buffer.getNumChannels() > 0)
-        runThrough (*left, 0);
-
-    if (right != nullptr && buffer.getNumChannels() > 1)
-        runThrough (*right, 1);
 }

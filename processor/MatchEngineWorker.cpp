@@ -5,6 +5,7 @@
 #include "processor/TransformOperations.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -13,12 +14,19 @@ namespace
     constexpr float gateRangeDb = 20.0f;
     constexpr float trackerFloorDb = -70.0f;
 
+    // A bare 10 ms sleep loop alone costs a few tenths of a percent of a core; after a
+    // while with nothing to do the worker wakes less often, and picks up the first change
+    // after that pause a little later.
+    constexpr int tickMilliseconds = 10;
+    constexpr int restingTickMilliseconds = 50;
+    constexpr int idleTicksBeforeResting = 20;
+
     // Adds one window's spectrum to a capture if its level gate lets it through, and
-    // moves that gate's level tracker.
-    void accumulateIfGated (MagnitudeAccumulator& accumulator, float& trackerDb, float levelDb, const float* magnitudes)
+    // moves that gate's level tracker. True when it was added.
+    bool accumulateIfGated (MagnitudeAccumulator& accumulator, float& trackerDb, float levelDb, const float* magnitudes)
     {
         if (! (levelDb > gateFloorDb && levelDb >= trackerDb - gateRangeDb))
-            return;
+            return false;
 
         addScaled (accumulator.magnitudes.data(), magnitudes, 1.0f, MatchEngine::spectrumSize);
 
@@ -29,22 +37,65 @@ namespace
             trackerDb = trackerFloorDb;
 
         ++accumulator.blocksProcessed;
+        return true;
     }
 }
 
 void MatchEngine::workerLoop()
 {
+    auto idleTicks = 0;
+
     // relaxed: the destructor joins the thread, which orders everything after it.
     while (! stopWorker.load (std::memory_order_relaxed))
     {
-        juce::Thread::sleep (10);
+        wakeWorker.wait (idleTicks >= idleTicksBeforeResting ? restingTickMilliseconds : tickMilliseconds);
 
-        if (analysisBlock.hasFresh())
-            runAnalysisStep();
+        if (stopWorker.load (std::memory_order_relaxed))
+            break;
 
-        if (redesignPending.load (std::memory_order_relaxed))
-            runRedesignStep();
+        // relaxed: a capture that starts while resting is noticed one tick later at most,
+        // long before its first window is complete.
+        const auto capturing = recordTarget.load (std::memory_order_relaxed)
+                            || recordSource.load (std::memory_order_relaxed)
+                            || liveFft.load (std::memory_order_relaxed);
+
+        idleTicks = runWorkerTick() || capturing ? 0 : idleTicks + 1;
     }
+}
+
+bool MatchEngine::runWorkerTick()
+{
+    auto busy = false;
+
+    if (filter.hasReturnedPair())
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        filter.releaseReturnedPair();
+        busy = true;
+    }
+
+    if (analysisBlock.hasFresh())
+    {
+        runAnalysisStep();
+        busy = true;
+    }
+
+    if (redesignDue())
+    {
+        runRedesignStep();
+        busy = true;
+    }
+
+    return busy;
+}
+
+bool MatchEngine::redesignDue() const noexcept
+{
+    // relaxed: the step itself takes the request with acquire and reads the spectra under
+    // stateLock; a change missed here is seen at the next tick.
+    return redesignPending.load (std::memory_order_relaxed)
+        || (lastDesignFailed.load (std::memory_order_relaxed)
+            && spectraGeneration.load (std::memory_order_relaxed) != designedSpectraGeneration.load (std::memory_order_relaxed));
 }
 
 void MatchEngine::runAnalysisStep()
@@ -54,10 +105,20 @@ void MatchEngine::runAnalysisStep()
     if (! analysisBlock.takeNewest())
         return;
 
-    // The published samples stay unwindowed; the window goes on a copy.
+    // acquire: restartAnalysisWindow fences before the flags are stored, so flags that
+    // belong to a new capture come with its generation, and its window's tag differs.
+    const auto recordingTarget = recordTarget.load (std::memory_order_acquire);
+    const auto recordingSource = recordSource.load (std::memory_order_acquire);
+    const auto listing = liveFft.load (std::memory_order_acquire);
+
     const auto& block = analysisBlock.front();
+
+    if (block.generation != windowGeneration.load (std::memory_order_relaxed))
+        return;     // published before a restart: it belongs to no capture that runs now
+
+    // The published samples stay unwindowed; the window goes on a copy.
     const auto& window = analysisWindow();
-    std::vector<float> windowed (block.begin(), block.end());
+    std::vector<float> windowed (block.samples.begin(), block.samples.end());
 
     for (size_t i = 0; i < windowed.size(); ++i)
         windowed[i] *= window[i];
@@ -75,16 +136,18 @@ void MatchEngine::runAnalysisStep()
 
     const auto levelDb = 20.0f * std::log10 (std::sqrt (inputPower.load (std::memory_order_relaxed)));
 
-    const auto recordingTarget = recordTarget.load (std::memory_order_relaxed);
-    const auto recordingSource = recordSource.load (std::memory_order_relaxed);
+    auto accumulated = false;
 
     if (recordingTarget)
-        accumulateIfGated (target, targetLevelDb, levelDb, magnitudes.data());
+        accumulated = accumulateIfGated (target, targetLevelDb, levelDb, magnitudes.data());
 
     if (recordingSource)
-        accumulateIfGated (source, sourceLevelDb, levelDb, magnitudes.data());
+        accumulated = accumulateIfGated (source, sourceLevelDb, levelDb, magnitudes.data()) || accumulated;
 
-    if (liveFft.load (std::memory_order_relaxed))
+    if (accumulated)
+        noteSpectraChanged();
+
+    if (listing)
     {
         liveSpectra.push_back (std::move (magnitudes));
 
@@ -93,7 +156,8 @@ void MatchEngine::runAnalysisStep()
     }
 
     // relaxed: readers only compare the counter for a change, then take stateLock.
-    updateCounter.fetch_add (1, std::memory_order_relaxed);
+    if (accumulated || listing)
+        updateCounter.fetch_add (1, std::memory_order_relaxed);
 
     // release: the redesign that takes this request sees the sums added above.
     if (recordingTarget || recordingSource)
@@ -106,31 +170,72 @@ void MatchEngine::runRedesignStep()
 
     // acquire: the working values stored before the request are visible from here on.
     redesignPending.exchange (false, std::memory_order_acquire);
+    designedSpectraGeneration.store (spectraGeneration.load (std::memory_order_relaxed), std::memory_order_relaxed);
 
     updateMatchCurve();
     impulseResponse = designImpulseResponse();
+    const auto failed = impulseResponse.empty();
+    lastDesignFailed.store (failed, std::memory_order_relaxed);
 
-    // Without a design (no TARGET yet) both channels pass the audio unchanged.
+    // Without a design (no TARGET yet) both channels pass the audio unchanged; that pair
+    // is built once, not again at every failed design.
     static constexpr float unitImpulse[] = { 1.0f };
-    const auto* const ir = impulseResponse.empty() ? unitImpulse : impulseResponse.data();
-    const auto irSize = impulseResponse.empty() ? (size_t) 1 : impulseResponse.size();
 
+    if (! failed)
+        installConvolvers (impulseResponse.data(), impulseResponse.size());
+    else if (! fallbackInstalled)
+        installConvolvers (unitImpulse, 1);
+
+    fallbackInstalled = failed;
+
+    if (takeDrawnChange())
+    {
+        updateCounter.fetch_add (1, std::memory_order_relaxed);
+        onUpdate();
+    }
+}
+
+void MatchEngine::installConvolvers (const float* ir, size_t irSize)
+{
+    // Each keeps the input history of the longest IR, so that any pair can take over the
+    // stream of the one before it exactly.
     const auto makeConvolver = [&]
     {
         auto convolver = std::make_shared<convolution::PartitionedConvolver>();
-        convolver->init ((size_t) convolverBlockSize, ir, irSize);   // a block size of 64 is always accepted
+        convolver->init ((size_t) convolverBlockSize, ir, irSize, (size_t) longestImpulseResponse);   // 64 is always accepted
         return convolver;
     };
 
-    installedLeft = makeConvolver();
-    installedRight = makeConvolver();
+    installed = { makeConvolver(), makeConvolver() };
+    filter.publish (installed);
+}
 
-    // Overwriting the back slots releases, here on the worker, whatever pair they held.
-    convolverLeft.back() = installedLeft;
-    convolverLeft.publish();
-    convolverRight.back() = installedRight;
-    convolverRight.publish();
+// Compared bit for bit, so that NaN bins of a curve without a TARGET count as unchanged.
+bool MatchEngine::takeDrawnChange()
+{
+    const auto differs = [] (const auto& a, const auto& b)
+    {
+        return a.size() != b.size() || (a.size() > 0 && std::memcmp (a.data(), b.data(), a.size() * sizeof (a[0])) != 0);
+    };
 
-    updateCounter.fetch_add (1, std::memory_order_relaxed);
-    onUpdate();
+    const auto capturesDiffer = [&differs] (const MagnitudeAccumulator& a, const MagnitudeAccumulator& b)
+    {
+        return a.blocksProcessed != b.blocksProcessed || differs (a.magnitudes, b.magnitudes);
+    };
+
+    // relaxed: single values for the drawing, read under the lock that orders the rest.
+    const Drawn now { target, source,
+                      gainTarget.load (std::memory_order_relaxed), gainSource.load (std::memory_order_relaxed),
+                      sampleRate.load (std::memory_order_relaxed),
+                      matchCurve, impulseResponse, irPeak.load (std::memory_order_relaxed) };
+
+    const auto changed = capturesDiffer (now.target, announced.target) || capturesDiffer (now.source, announced.source)
+                      || now.gainTarget != announced.gainTarget || now.gainSource != announced.gainSource
+                      || now.sampleRate != announced.sampleRate || differs (now.curve, announced.curve)
+                      || differs (now.impulseResponse, announced.impulseResponse) || now.irPeak != announced.irPeak;
+
+    if (changed)
+        announced = now;
+
+    return changed;
 }

@@ -76,6 +76,7 @@ void HushwardenAudioProcessor::setStateInformation (const void* data, int sizeIn
             const std::lock_guard<std::mutex> lock (matcher.stateLock);
             readSpectrum (*xml, targetTag, matcher.target);
             readSpectrum (*xml, sourceTag, matcher.source);
+            matcher.noteSpectraChanged();
         }
 
         // Not under stateLock: the tree's listener ends in setParameter, whose Live

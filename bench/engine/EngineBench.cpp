@@ -1,5 +1,5 @@
 // The engine's costs: auditioning through an 8192-tap filter (beside a pair of
-// juce::dsp::Convolution), one full redesign and one analysis step.
+// juce::dsp::Convolution), one full redesign, one analysis step, and an engine at rest.
 #include "processor/HushwardenAudioProcessor.h"
 #include "processor/MatchEngine.h"
 #include "processor/ParameterTable.h"
@@ -7,7 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <thread>
 
 namespace
 {
@@ -162,6 +165,146 @@ static void juceConvolutionPair8192Taps (benchmark::State& state)
 BENCHMARK (juceConvolutionPair8192Taps);
 
 //==============================================================================
+// The audio path while the filter keeps changing, as during a knob drag: MatchEngine::process
+// on 64-sample stereo blocks, auditioning 8192 taps, with a new pair handed over after every
+// 10 ms of audio. The pairs come from a pool built beforehand (two IR shapes, alternating),
+// so only the audio thread's work is timed: taking a pair, continuing its stream, fading
+// from the old pair and handing that back.
+namespace
+{
+    struct SwitchingEngine
+    {
+        SwitchingEngine()
+        {
+            fillCaptures (engine);
+
+            for (const auto& [index, value] : { std::pair { ParameterIndex::amount, 1.0 }, { ParameterIndex::highs, 1.0 },
+                                                { ParameterIndex::irLength, 1.0 }, { ParameterIndex::sampleRate, 0.48 },
+                                                { ParameterIndex::audition, 1.0 } })
+                engine.setParameter (index, value);
+
+            for (const auto amount : { 1.0, 0.5 })
+            {
+                engine.setParameter (ParameterIndex::amount, amount);
+                engine.runRedesignStep();
+
+                if (engine.impulseResponse.size() != 8192)
+                    return;
+
+                for (int copy = 0; copy < poolSize / 2; ++copy)
+                    pool.push_back ({ makeConvolver (engine.impulseResponse), makeConvolver (engine.impulseResponse) });
+            }
+
+            for (int block = 0; block < 100; ++block)   // the last design faded in
+                process();
+
+            ready = ! engine.filter.isFading() && engine.filter.isWet();
+        }
+
+        static MatchEngine::ConvolverHandle makeConvolver (const std::vector<float>& ir)
+        {
+            auto convolver = std::make_shared<convolution::PartitionedConvolver>();
+            convolver->init ((size_t) MatchEngine::convolverBlockSize, ir.data(), ir.size(), (size_t) MatchEngine::longestImpulseResponse);
+            return convolver;
+        }
+
+        // As the worker: a pool pair that the filter no longer holds, the shapes taking turns.
+        void handOver()
+        {
+            const std::lock_guard<std::mutex> lock (engine.stateLock);
+            engine.filter.releaseReturnedPair();
+
+            for (int attempt = 0; attempt < poolSize; ++attempt)
+            {
+                const auto& pair = pool[(size_t) (next++ % poolSize)];
+
+                if (pair.left.use_count() == 1)
+                {
+                    engine.filter.publish (pair);
+                    return;
+                }
+            }
+        }
+
+        void process()
+        {
+            buffer.makeCopyOf (input, true);
+            engine.process (buffer);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        static constexpr int poolSize = 8;
+
+        juce::ScopedNoDenormals noDenormals;     // as processBlock holds it
+        MatchEngine engine { MatchEngine::Worker::manual };
+        std::vector<MatchEngine::ConvolverPair> pool;
+        juce::AudioBuffer<float> input = noiseBlock();
+        juce::AudioBuffer<float> buffer = noiseBlock();
+        int next = 0;
+        bool ready = false;
+    };
+}
+
+static void redesignEvery10msAuditioning8192Taps (benchmark::State& state)
+{
+    SwitchingEngine switching;
+
+    if (! switching.ready)
+        return state.SkipWithError ("no 8192-tap designs");
+
+    constexpr int samplesPer10ms = (int) (sampleRate / 100.0);
+    auto sinceHandOver = 0;
+
+    for (auto _ : state)
+    {
+        if (sinceHandOver >= samplesPer10ms)
+        {
+            switching.handOver();
+            sinceHandOver -= samplesPer10ms;
+        }
+
+        switching.process();
+        sinceHandOver += blockSize;
+    }
+
+    reportAudioLoad (state);
+}
+BENCHMARK (redesignEvery10msAuditioning8192Taps);
+
+// Single blocks, each timed alone: the block that takes a new pair (two continueFrom calls
+// and the first fade step with both pairs), an ordinary block inside a fade, and a steady
+// block with no fade.
+static void singleBlocks8192Taps (benchmark::State& state)
+{
+    enum Kind { handOver, fading, steady };
+    const auto kind = (Kind) state.range (0);
+
+    SwitchingEngine switching;
+
+    if (! switching.ready)
+        return state.SkipWithError ("no 8192-tap designs");
+
+    for (auto _ : state)
+    {
+        if (kind != steady)
+        {
+            while (switching.engine.filter.isFading())
+                switching.process();
+
+            switching.handOver();
+
+            if (kind == fading)
+                switching.process();
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        switching.process();
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK (singleBlocks8192Taps)->ArgName ("handOver0_fading1_steady2")->DenseRange (0, 2)->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
 // Curve, minimum-phase IR at 8192 taps and two convolver initialisations.
 static void fullRedesign8192Taps (benchmark::State& state)
 {
@@ -199,7 +342,8 @@ static void analysisStep (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        engine.analysisBlock.back() = window;
+        engine.analysisBlock.back().samples = window;
+        engine.analysisBlock.back().generation = engine.windowGeneration.load();
         engine.analysisBlock.publish();
         state.ResumeTiming();
 
@@ -210,3 +354,55 @@ static void analysisStep (benchmark::State& state)
         state.SkipWithError ("no window was analysed");
 }
 BENCHMARK (analysisStep)->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
+// An engine at rest: its worker runs, no audio arrives and nothing changes. The figure is
+// the whole process's CPU time over two seconds of wall time, as a share of one core.
+namespace
+{
+    double processCpuSeconds()
+    {
+        timespec time {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &time);
+        return (double) time.tv_sec + 1.0e-9 * (double) time.tv_nsec;
+    }
+
+    void measureAtRest (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            const auto wallStart = std::chrono::steady_clock::now();
+            const auto cpuStart = processCpuSeconds();
+
+            std::this_thread::sleep_for (std::chrono::seconds (2));
+
+            const auto cpu = processCpuSeconds() - cpuStart;
+            const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+
+            state.SetIterationTime (wall);
+            state.counters["core_percent"] = 100.0 * cpu / wall;
+        }
+    }
+}
+
+static void atRestWithoutTarget (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    HushwardenAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::Thread::sleep (200);   // past the first design
+
+    measureAtRest (state);
+}
+BENCHMARK (atRestWithoutTarget)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+
+static void atRestWithADesignedFilter (benchmark::State& state)
+{
+    AuditioningProcessor auditioning;
+
+    if (! auditioning.ready)
+        return state.SkipWithError ("no 8192-tap design");
+
+    measureAtRest (state);
+}
+BENCHMARK (atRestWithADesignedFilter)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);

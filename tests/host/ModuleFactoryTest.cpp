@@ -1,3 +1,4 @@
+#include "ElfExports.h"
 #include "host/ExpectedPlugin.h"
 #include "host/Vst3Bundle.h"
 #include "host/Vst3ModuleInfo.h"
@@ -19,6 +20,17 @@ TEST (ModuleFactory, ExportsThePlatformsEntryPoints)
 
     EXPECT_EQ (module.error, juce::String());
     EXPECT_EQ (module.entryPoints, Vst3ModuleInfo::platformEntryPoints());
+}
+
+// Nothing else: two plug-ins in one host process that export the same names could bind
+// to each other's code.
+TEST (ModuleFactory, ExportsItsEntryPointsAndNothingElse)
+{
+    const Vst3Bundle bundle { juce::File (TONEGRAFT_VST3_BUNDLE) };
+    auto expected = Vst3ModuleInfo::platformEntryPoints();
+    expected.sort (false);
+
+    EXPECT_EQ (readElfExports (bundle.getBinary()).joinIntoString (" "), expected.joinIntoString (" "));
 }
 
 TEST (ModuleFactory, NamesTheVendorAndDescribesTheAudioModuleAndTheController)

@@ -190,18 +190,23 @@ TEST_F (ImpulseResponseDesign, NormalisedPeakIsOne)
         ASSERT_FLOAT_EQ (normalised[j], plain[j] / plainPeak) << "sample " << j;
 }
 
-TEST_F (ImpulseResponseDesign, FailsWithoutATargetAndAsksAgain)
+// A failed design leaves no peak behind, so the editor shows no "Clipping" while no
+// filter is installed; it asks for nothing itself (the worker retries when the spectra change).
+TEST_F (ImpulseResponseDesign, FailsWithoutATargetAndLeavesNoPeak)
 {
     const auto notANumber = std::numeric_limits<float>::quiet_NaN();
+    const auto infinity = std::numeric_limits<float>::infinity();
 
-    // Only a NaN in bins 1 to 4095 reaches the response.
-    const struct { const char* name; int nanBin; bool fails; } cases[] = {
-        { "no target",       -1,   true },
-        { "NaN at bin 1",    1,    true },
-        { "NaN at bin 4095", 4095, true },
-        { "NaN at DC",       0,    false },
-        { "NaN at Nyquist",  4096, false },
-        { "NaN in mirror",   6000, false },
+    // Only a NaN in bins 1 to 4095 reaches the response; an infinite bin makes the first
+    // sample NaN through the transforms.
+    const struct { const char* name; int nanBin; float value; bool fails; } cases[] = {
+        { "no target",         -1,   notANumber, true },
+        { "NaN at bin 1",      1,    notANumber, true },
+        { "NaN at bin 4095",   4095, notANumber, true },
+        { "infinity at bin 9", 9,    infinity,   true },
+        { "NaN at DC",         0,    notANumber, false },
+        { "NaN at Nyquist",    4096, notANumber, false },
+        { "NaN in mirror",     6000, notANumber, false },
     };
 
     for (const auto& c : cases)
@@ -224,15 +229,15 @@ TEST_F (ImpulseResponseDesign, FailsWithoutATargetAndAsksAgain)
             }
             else
             {
-                engine.matchCurve[(size_t) c.nanBin] = notANumber;
+                engine.matchCurve[(size_t) c.nanBin] = c.value;
             }
 
             ir = engine.designImpulseResponse();
         }
 
         EXPECT_EQ (ir.empty(), c.fails) << c.name;
-        EXPECT_EQ (engine.redesignPending.load(), c.fails) << c.name;
-        EXPECT_EQ (engine.irPeak.load(), c.fails ? 0.37f : largest (ir)) << c.name;
+        EXPECT_FALSE (engine.redesignPending.load()) << c.name;
+        EXPECT_EQ (engine.irPeak.load(), c.fails ? 0.0f : largest (ir)) << c.name;
     }
 }
 

@@ -55,7 +55,7 @@ TEST_P (WindowHandOver, PublishesEveryHopAfterTheFirstFullWindowAndHoldsTheNewes
         {
             // The newest window ends with the sample that completed it.
             const auto end = MatchEngine::spectrumSize + (after - 1) * MatchEngine::hopSize;
-            const auto& window = engine.analysisBlock.front();
+            const auto& window = engine.analysisBlock.front().samples;
 
             for (int i = 0; i < MatchEngine::spectrumSize; ++i)
                 ASSERT_EQ (window[(size_t) i], (float) (end - MatchEngine::spectrumSize + i)) << "block " << block + 1 << ", sample " << i;
@@ -163,7 +163,7 @@ TEST (AnalysisSignal, IsTheSumOfAllChannelsWithStereoInElseChannelZero)
 
         ASSERT_TRUE (engine.analysisBlock.takeNewest());
 
-        for (const auto sample : engine.analysisBlock.front())
+        for (const auto sample : engine.analysisBlock.front().samples)
             ASSERT_EQ (sample, c.expected);
     }
 }
@@ -205,10 +205,11 @@ TEST (CaptureAndConvolution, FollowTheRecordLiveAndAuditionFlags)
         if (c.captured)
         {
             ASSERT_TRUE (engine.analysisBlock.takeNewest());
-            EXPECT_EQ (engine.analysisBlock.front()[100], 1.0f);
+            EXPECT_EQ (engine.analysisBlock.front().samples[100], 1.0f);
         }
 
-        for (int i = 0; i < buffer.getNumSamples(); i += 1000)
+        // The filter fades in over the first 20 ms (960 samples at 48 kHz).
+        for (int i = 1000; i < buffer.getNumSamples(); i += 1000)
         {
             ASSERT_NEAR (buffer.getSample (0, i), c.convolved ? 0.5f : 1.0f, 1.0e-6f) << "sample " << i;
             ASSERT_NEAR (buffer.getSample (1, i), c.convolved ? -0.25f : -1.0f, 1.0e-6f) << "sample " << i;
@@ -234,11 +235,11 @@ TEST (Convolution, RunsOnlyTheFirstTwoChannelsAndOnlyTheChannelsThatExist)
         installGain (engine, 0.5f, 0.25f);
         engine.setParameter (ParameterIndex::audition, 1.0);
 
-        auto buffer = constantBuffer (c.channels, 300, 1.0f);
+        auto buffer = constantBuffer (c.channels, 2000, 1.0f);
         engine.process (buffer);
 
         for (int channel = 0; channel < c.channels; ++channel)
-            EXPECT_NEAR (buffer.getSample (channel, 299), c.expected[(size_t) channel], 1.0e-6f) << "channel " << channel;
+            EXPECT_NEAR (buffer.getSample (channel, 1999), c.expected[(size_t) channel], 1.0e-6f) << "channel " << channel;
     }
 }
 
@@ -256,21 +257,30 @@ TEST (Convolution, PassesTheAudioUnchangedBeforeTheFirstDesign)
             ASSERT_EQ (buffer.getSample (channel, i), original.getSample (channel, i));
 }
 
-TEST (Convolution, PicksUpANewPairAtTheNextBlock)
+// A new pair is taken at the next block and fades in over 20 ms: the output glides from
+// the old gain to the new one, never jumping, and holds the new one after the fade.
+TEST (Convolution, TakesANewPairAtTheNextBlockAndFadesIntoIt)
 {
     MatchEngine engine { MatchEngine::Worker::manual };
     engine.setParameter (ParameterIndex::audition, 1.0);
 
     installGain (engine, 0.5f, 0.5f);
-    auto first = constantBuffer (2, 256, 1.0f);
+    auto first = constantBuffer (2, 2000, 1.0f);
     engine.process (first);
+    EXPECT_NEAR (first.getSample (1, 1999), 0.5f, 1.0e-6f);
 
     installGain (engine, 2.0f, 2.0f);
-    auto second = constantBuffer (2, 256, 1.0f);
+    auto second = constantBuffer (2, 2000, 1.0f);
     engine.process (second);
 
-    EXPECT_NEAR (first.getSample (1, 255), 0.5f, 1.0e-6f);
-    EXPECT_NEAR (second.getSample (1, 0), 2.0f, 1.0e-6f);
+    constexpr int fadeLength = 960;     // 20 ms at 48 kHz
+    EXPECT_NEAR (second.getSample (1, 0), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (second.getSample (1, fadeLength / 2 - 1), 1.25f, 1.0e-4f);
+    EXPECT_NEAR (second.getSample (1, fadeLength - 1), 2.0f, 1.0e-6f);
+    EXPECT_NEAR (second.getSample (1, 1999), 2.0f, 1.0e-6f);
+
+    for (int i = 1; i < fadeLength; ++i)
+        ASSERT_GE (second.getSample (0, i), second.getSample (0, i - 1)) << "sample " << i;
 }
 
 //==============================================================================
@@ -319,7 +329,7 @@ TEST (LongBlocks, GiveTheSameCaptureAndConvolutionAsSmallBlocks)
 
         ASSERT_TRUE (oneBlock.analysisBlock.takeNewest());
         ASSERT_TRUE (smallBlocks.analysisBlock.takeNewest());
-        EXPECT_EQ (oneBlock.analysisBlock.front(), smallBlocks.analysisBlock.front());
+        EXPECT_EQ (oneBlock.analysisBlock.front().samples, smallBlocks.analysisBlock.front().samples);
 
         ASSERT_EQ (longOutput.size(), smallOutput.size());
 
@@ -380,7 +390,7 @@ TEST (Resets, RestartTheWindowWithOnlySamplesCapturedAfterThem)
         ASSERT_TRUE (engine.analysisBlock.takeNewest());
 
         for (int i = 0; i < MatchEngine::spectrumSize; ++i)
-            ASSERT_EQ (engine.analysisBlock.front()[(size_t) i], (float) i);
+            ASSERT_EQ (engine.analysisBlock.front().samples[(size_t) i], (float) i);
     }
 }
 
@@ -433,8 +443,8 @@ TEST (NonFiniteInput, IsCapturedAsSilenceAndLeavesThePowerAndTheWindowFinite)
         EXPECT_EQ (engine.inputPower.load(), reference.inputPower.load());
 
         ASSERT_TRUE (engine.analysisBlock.takeNewest());
-        EXPECT_EQ (engine.analysisBlock.front()[4000], 0.0f);
-        EXPECT_EQ (engine.analysisBlock.front()[4001], 0.5f);
+        EXPECT_EQ (engine.analysisBlock.front().samples[4000], 0.0f);
+        EXPECT_EQ (engine.analysisBlock.front().samples[4001], 0.5f);
     }
 }
 
@@ -451,7 +461,7 @@ TEST (NonFiniteInput, InAStereoSumIsCapturedAsSilenceWhereTheSumIsNotFinite)
     engine.process (buffer);
 
     ASSERT_TRUE (engine.analysisBlock.takeNewest());
-    const auto& window = engine.analysisBlock.front();
+    const auto& window = engine.analysisBlock.front().samples;
     EXPECT_EQ (window[10], 0.0f);
     EXPECT_EQ (window[20], 0.0f);
     EXPECT_EQ (window[30], 0.5f);

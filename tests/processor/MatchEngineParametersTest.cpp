@@ -1,3 +1,4 @@
+#include "common/EngineTestSupport.h"
 #include "processor/MatchEngine.h"
 #include "processor/ParameterTable.h"
 
@@ -107,12 +108,13 @@ TEST_F (EngineWithoutWorker, EveryLiveStepEmptiesTheListRestartsTheWindowAndCoun
         engine.liveSpectra.assign (5, std::vector<float> (8192, 1.0f));
         engine.fifoWritePos = 1234;
         const auto before = engine.updateCounter.load();
+        const auto generation = engine.windowGeneration.load();
 
         engine.setParameter (ParameterIndex::live, value);
 
         EXPECT_TRUE (engine.liveSpectra.empty()) << value;
         EXPECT_EQ (engine.fifoWritePos.load(), 0) << value;
-        EXPECT_TRUE (engine.fifoRestartRequested.load()) << value;
+        EXPECT_EQ (engine.windowGeneration.load(), generation + 1) << value;
         EXPECT_EQ (engine.updateCounter.load(), before + 1) << value;
     }
 }
@@ -133,9 +135,9 @@ TEST_F (EngineWithoutWorker, ReapplyRecomputesFromTheStoredValuesAndAlwaysReques
 
 TEST (MatchEngine, DestroyingRightAfterConstructionJoinsTheWorker)
 {
-    for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE (EngineTestSupport::returnsWithin (30.0, []
     {
-        MatchEngine engine;
-        EXPECT_TRUE (engine.worker.joinable());
-    }
+        for (int i = 0; i < 10; ++i)
+            MatchEngine engine;
+    }));
 }

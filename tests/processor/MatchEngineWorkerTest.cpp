@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace EngineTestSupport;
@@ -25,6 +26,28 @@ namespace
     }
 
     int counter (const MatchEngine& engine) { return engine.updateCounter.load(); }
+
+    // Captures one window of noise through the real path, as the buttons and the worker do.
+    void recordInto (MatchEngine& engine, Capture capture)
+    {
+        pressCaptureButton (engine, capture);
+        auto noise = noiseBuffer (1, MatchEngine::spectrumSize);
+        engine.process (noise);
+        engine.runAnalysisStep();
+        pressCaptureButton (engine, Capture::none);
+    }
+
+    void recordTarget (MatchEngine& engine) { recordInto (engine, Capture::target); }
+    void recordSource (MatchEngine& engine) { recordInto (engine, Capture::source); }
+
+    // Amount and Highs at full, a SOURCE and no TARGET, and the failed design done.
+    void startWithOnlyASource (MatchEngine& engine)
+    {
+        engine.setParameter (ParameterIndex::amount, 1.0);
+        engine.setParameter (ParameterIndex::highs, 1.0);
+        recordSource (engine);
+        engine.runWorkerTick();
+    }
 }
 
 //==============================================================================
@@ -125,7 +148,8 @@ TEST (LevelGate, EachCaptureHasItsOwnTrackerAndBothGetTheSameWindow)
     EXPECT_GT (engine.source.magnitudes[0], 0.0f);
 }
 
-TEST (LevelGate, SilenceWhileRecordingAddsNothingButCountsAndRequestsARedesign)
+// A rejected window changes nothing the editor draws, so the plot is not asked to redraw.
+TEST (LevelGate, SilenceWhileRecordingAddsNothingAndDrawsNothingNewButRequestsARedesign)
 {
     MatchEngine engine { MatchEngine::Worker::manual };
     engine.recordTarget = true;
@@ -142,9 +166,15 @@ TEST (LevelGate, SilenceWhileRecordingAddsNothingButCountsAndRequestsARedesign)
         EXPECT_EQ (engine.target.blocksProcessed, 0) << "window " << window;
         EXPECT_EQ (engine.target.magnitudes[0], 0.0f);
         EXPECT_EQ (engine.targetLevelDb, -90.0f);
-        EXPECT_EQ (counter (engine), before + 1) << "window " << window;
+        EXPECT_EQ (counter (engine), before) << "window " << window;
         EXPECT_TRUE (engine.redesignPending.load()) << "window " << window;
     }
+
+    // An accepted one does.
+    const auto before = counter (engine);
+    analyseWindowAt (engine, powerOfDb (-20.0f));
+    EXPECT_EQ (engine.target.blocksProcessed, 1);
+    EXPECT_EQ (counter (engine), before + 1);
 }
 
 TEST (AnalysisStep, RequestsARedesignOnlyWhileRecordingAndNeverWithdrawsOne)
@@ -200,6 +230,58 @@ TEST (AnalysisStep, AnalysesOnlyTheNewestOfSeveralPublishedWindows)
 
     ASSERT_EQ (engine.liveSpectra.size(), 1u);
     EXPECT_GT (engine.liveSpectra[0][0], 1.0f);   // the newest window is all ones: DC ≈ 1.08
+}
+
+// A window published before a capture starts holds audio from before it: the worker
+// drops it, whatever the capture it was published in, and the next window is the first
+// that counts.
+TEST (AnalysisStep, DropsAWindowPublishedBeforeTheCaptureButtonWasPressed)
+{
+    constexpr int beforeBin = 64;
+    constexpr int afterBin = 1024;
+
+    const auto sineWindow = [] (int bin)
+    {
+        return makeBuffer (1, MatchEngine::spectrumSize, [bin] (int, int i)
+                           { return 0.5f * (float) std::sin (2.0 * pi * bin * i / MatchEngine::spectrumSize); });
+    };
+
+    enum class Before { source, live };
+
+    for (const auto before : { Before::source, Before::live })
+    {
+        SCOPED_TRACE (before == Before::source ? "SOURCE to TARGET" : "Live to TARGET");
+
+        MatchEngine engine { MatchEngine::Worker::manual };
+
+        if (before == Before::source)
+            pressCaptureButton (engine, Capture::source);
+        else
+            engine.setParameter (ParameterIndex::live, 1.0);
+
+        auto old = sineWindow (beforeBin);
+        engine.process (old);
+        ASSERT_TRUE (engine.analysisBlock.hasFresh());
+
+        pressCaptureButton (engine, Capture::target);
+        const auto counterAfterPress = counter (engine);
+        engine.redesignPending = false;
+        engine.runAnalysisStep();
+
+        EXPECT_FALSE (engine.analysisBlock.hasFresh());     // taken, and dropped
+        EXPECT_EQ (engine.target.blocksProcessed, 0);
+        EXPECT_EQ (engine.source.blocksProcessed, 0);
+        EXPECT_TRUE (engine.liveSpectra.empty());
+        EXPECT_EQ (counter (engine), counterAfterPress);
+        EXPECT_FALSE (engine.redesignPending.load());
+
+        auto fresh = sineWindow (afterBin);
+        engine.process (fresh);
+        engine.runAnalysisStep();
+
+        ASSERT_EQ (engine.target.blocksProcessed, 1);
+        EXPECT_LT (engine.target.magnitudes[(size_t) beforeBin], 1.0e-3f * engine.target.magnitudes[(size_t) afterBin]);
+    }
 }
 
 //==============================================================================
@@ -267,28 +349,39 @@ TEST (Magnitudes, OfAWindowWithANonFiniteSampleStayFiniteAndAreAccepted)
 }
 
 //==============================================================================
-TEST (RedesignStep, WithoutATargetInstallsTheOneSamplePairThatPassesTheAudio)
+// The fallback pair is built once; failed designs after it neither rebuild it nor tell
+// the editor anything, since nothing it draws has changed.
+TEST (RedesignStep, WithoutATargetInstallsTheOneSamplePairOnceAndItPassesTheAudio)
 {
     MatchEngine engine { MatchEngine::Worker::manual };
     auto updates = 0;
     engine.onUpdate = [&updates] { ++updates; };
+    engine.irPeak = 1.5f;
 
-    for (int round = 1; round <= 2; ++round)
+    const auto before = counter (engine);
+    engine.runRedesignStep();
+
+    EXPECT_EQ (counter (engine), before + 1);   // the curve went from zeros to "no TARGET"
+    EXPECT_EQ (updates, 1);
+    EXPECT_EQ (engine.irPeak.load(), 0.0f);     // no "Clipping" without a filter
+    EXPECT_TRUE (engine.impulseResponse.empty());
+    EXPECT_FALSE (engine.redesignPending.load());
+    ASSERT_NE (engine.installed.left, nullptr);
+    ASSERT_NE (engine.installed.right, nullptr);
+    EXPECT_NE (engine.installed.left, engine.installed.right);
+
+    const auto fallback = engine.installed.left;
+
+    for (int round = 2; round <= 3; ++round)
     {
         SCOPED_TRACE ("redesign " + std::to_string (round));
-        const auto before = counter (engine);
-        const auto previous = engine.installedLeft;
-
+        engine.setParameter (ParameterIndex::smooth, 0.5);   // a request that cannot succeed
         engine.runRedesignStep();
 
         EXPECT_EQ (counter (engine), before + 1);
-        EXPECT_EQ (updates, round);
-        EXPECT_TRUE (engine.impulseResponse.empty());
-        ASSERT_NE (engine.installedLeft, nullptr);
-        ASSERT_NE (engine.installedRight, nullptr);
-        EXPECT_NE (engine.installedLeft, engine.installedRight);
-        EXPECT_NE (engine.installedLeft, previous);
-        EXPECT_TRUE (engine.redesignPending.load());   // the failed design asks again
+        EXPECT_EQ (updates, 1);
+        EXPECT_EQ (engine.installed.left, fallback);
+        EXPECT_FALSE (engine.redesignPending.load());
     }
 
     engine.setParameter (ParameterIndex::audition, 1.0);
@@ -304,12 +397,7 @@ TEST (RedesignStep, WithoutATargetInstallsTheOneSamplePairThatPassesTheAudio)
 TEST (RedesignStep, TakesTheRequest)
 {
     MatchEngine engine { MatchEngine::Worker::manual };
-
-    {
-        const std::lock_guard<std::mutex> lock (engine.stateLock);
-        engine.target.magnitudes.fill (1.0f);
-        engine.target.blocksProcessed = 1;
-    }
+    recordTarget (engine);
 
     engine.setParameter (ParameterIndex::amount, 1.0);
     engine.setParameter (ParameterIndex::irLength, 0.0);
@@ -319,8 +407,150 @@ TEST (RedesignStep, TakesTheRequest)
 
     EXPECT_FALSE (engine.redesignPending.load());
     EXPECT_EQ (engine.impulseResponse.size(), 1024u);
-    EXPECT_TRUE (engine.convolverLeft.hasFresh());
-    EXPECT_TRUE (engine.convolverRight.hasFresh());
+
+    // The audio thread takes the new pair at its next block.
+    auto block = constantBuffer (2, 64, 0.0f);
+    engine.process (block);
+    ASSERT_NE (engine.installed.left, nullptr);
+    EXPECT_EQ (engine.filter.runningPair().left, engine.installed.left);
+    EXPECT_EQ (engine.filter.runningPair().right, engine.installed.right);
+}
+
+//==============================================================================
+// At rest nothing changes, so ticks do no design, build no pair and never ask the editor
+// to redraw, with or without a TARGET.
+TEST (WorkerTick, AtRestDoesNothingAndAnnouncesNothing)
+{
+    for (const auto withTarget : { false, true })
+    {
+        SCOPED_TRACE (withTarget ? "designed filter" : "no TARGET");
+
+        MatchEngine engine { MatchEngine::Worker::manual };
+        auto updates = 0;
+        engine.onUpdate = [&updates] { ++updates; };
+
+        if (withTarget)
+            recordTarget (engine);
+
+        engine.setParameter (ParameterIndex::audition, 1.0);
+        ASSERT_TRUE (engine.runWorkerTick());
+        ASSERT_EQ (engine.impulseResponse.empty(), ! withTarget);
+
+        const auto counterAtRest = counter (engine);
+        const auto updatesAtRest = updates;
+        const auto pair = engine.installed.left;
+
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            auto block = constantBuffer (2, 512, 0.25f);   // audio keeps coming; nothing else changes
+            engine.process (block);
+            EXPECT_FALSE (engine.runWorkerTick()) << "tick " << tick;
+        }
+
+        EXPECT_EQ (counter (engine), counterAtRest);
+        EXPECT_EQ (updates, updatesAtRest);
+        EXPECT_EQ (engine.installed.left, pair);
+    }
+}
+
+// A failed design is tried again exactly when the spectra it depends on change, also by
+// the operations that request no redesign (clear and swap), and then installs what a
+// design at every tick would have installed.
+TEST (WorkerTick, RetriesAFailedDesignWhenTheSpectraChange)
+{
+    enum class Change { swapBringsTarget, clearSource, captureTarget };
+
+    const struct { const char* name; Change change; bool designs; } cases[] = {
+        { "SWAP brings a TARGET",       Change::swapBringsTarget, true },
+        { "clearing SOURCE",            Change::clearSource,      false },
+        { "a TARGET window arrives",    Change::captureTarget,    true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        MatchEngine engine { MatchEngine::Worker::manual };
+        startWithOnlyASource (engine);
+        ASSERT_TRUE (engine.impulseResponse.empty());
+        ASSERT_FALSE (engine.runWorkerTick());
+
+        switch (c.change)
+        {
+            case Change::swapBringsTarget: engine.swapTargetAndSource(); break;
+            case Change::clearSource:      engine.clearSpectrum (true); break;
+            case Change::captureTarget:    recordTarget (engine); break;
+        }
+
+        EXPECT_TRUE (engine.runWorkerTick());
+        EXPECT_EQ (engine.impulseResponse.empty(), ! c.designs);
+        EXPECT_FALSE (engine.runWorkerTick());
+
+        // The same as designing now from scratch.
+        const std::lock_guard<std::mutex> lock (engine.stateLock);
+        engine.updateMatchCurve();
+        EXPECT_EQ (engine.designImpulseResponse(), engine.impulseResponse);
+    }
+}
+
+// Without a TARGET every design fails, yet the plot shows the SOURCE scaled by its gain at
+// the host's rate: a redesign announces exactly the changes the editor would draw.
+TEST (WorkerTick, AnnouncesWhatChangesTheDrawingEvenWhenTheDesignFails)
+{
+    const struct { const char* name; std::function<void (MatchEngine&)> change; bool drawn; } cases[] = {
+        { "Gain Source",              [] (MatchEngine& e) { e.setParameter (ParameterIndex::gainSource, 0.7); }, true },
+        { "the host's rate",          [] (MatchEngine& e) { e.sampleRate = 44100; e.reapplyParameters(); },    true },
+        { "a SOURCE file loaded",     [] (MatchEngine& e)
+                                      {
+                                          const std::lock_guard<std::mutex> lock (e.stateLock);
+                                          e.source.magnitudes.fill (0.5f);
+                                          e.source.blocksProcessed = 1;
+                                          e.redesignPending = true;
+                                      }, true },
+        { "Smooth, which shapes only the missing curve", [] (MatchEngine& e) { e.setParameter (ParameterIndex::smooth, 0.8); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        MatchEngine engine { MatchEngine::Worker::manual };
+        startWithOnlyASource (engine);
+        ASSERT_TRUE (engine.impulseResponse.empty());
+
+        auto updates = 0;
+        engine.onUpdate = [&updates] { ++updates; };
+
+        c.change (engine);
+        const auto before = counter (engine);
+        EXPECT_TRUE (engine.runWorkerTick());
+        EXPECT_EQ (counter (engine), before + (c.drawn ? 1 : 0));
+        EXPECT_EQ (updates, c.drawn ? 1 : 0);
+        EXPECT_FALSE (engine.runWorkerTick());
+    }
+}
+
+// With a working filter, clear and swap keep the installed IR until the next request.
+TEST (WorkerTick, KeepsAWorkingFilterThroughClearAndSwap)
+{
+    MatchEngine engine { MatchEngine::Worker::manual };
+    engine.setParameter (ParameterIndex::amount, 1.0);
+    recordTarget (engine);
+    engine.runWorkerTick();
+
+    const auto designed = engine.impulseResponse;
+    ASSERT_FALSE (designed.empty());
+
+    engine.swapTargetAndSource();
+    EXPECT_FALSE (engine.runWorkerTick());
+    engine.clearSpectrum (false);
+    EXPECT_FALSE (engine.runWorkerTick());
+    EXPECT_EQ (engine.impulseResponse, designed);
+
+    // The next request designs from what is there now: no TARGET, no filter.
+    engine.setParameter (ParameterIndex::smooth, 0.1);
+    EXPECT_TRUE (engine.runWorkerTick());
+    EXPECT_TRUE (engine.impulseResponse.empty());
 }
 
 //==============================================================================
@@ -328,20 +558,18 @@ TEST (WorkerThread, AnalysesPublishedWindowsAndRedesignsOnItsOwn)
 {
     MatchEngine engine;   // the thread runs
 
-    ASSERT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> lock (engine.stateLock); return engine.installedLeft != nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> lock (engine.stateLock); return engine.installed.left != nullptr; }));
 
     engine.setParameter (ParameterIndex::live, 1.0);
     feedWindow (engine, 0.5f);
 
     ASSERT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> lock (engine.stateLock); return engine.liveSpectra.size() == 1; }));
 
-    // With a TARGET in place, a parameter change is designed at a following tick.
-    {
-        const std::lock_guard<std::mutex> lock (engine.stateLock);
-        engine.target.magnitudes.fill (0.5f);
-        engine.target.blocksProcessed = 1;
-    }
-
+    // A TARGET window is accumulated and designed from at a following tick.
     engine.setParameter (ParameterIndex::amount, 1.0);
+    pressCaptureButton (engine, Capture::target);
+    auto noise = noiseBuffer (1, MatchEngine::spectrumSize);
+    engine.process (noise);
+
     EXPECT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> lock (engine.stateLock); return ! engine.impulseResponse.empty(); }));
 }

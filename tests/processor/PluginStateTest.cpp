@@ -1,3 +1,4 @@
+#include "common/EngineTestSupport.h"
 #include "processor/HushwardenAudioProcessor.h"
 #include "processor/ParameterTable.h"
 
@@ -49,6 +50,13 @@ namespace
         processor.setStateInformation (block.getData(), (int) block.getSize());
     }
 
+    // Under the lock: the running worker rewrites the curve at every design.
+    float curveAtDc (HushwardenAudioProcessor& processor)
+    {
+        const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+        return processor.matcher.matchCurve[0];
+    }
+
     struct PluginState : public ::testing::Test
     {
         juce::Random random { 42 };
@@ -87,7 +95,7 @@ TEST_F (PluginState, RoundTripRestoresParametersAndBothSpectraBitForBit)
     // The engine received every value, and the curve was recomputed from the spectra.
     EXPECT_EQ (restored.matcher.irLength.load(), 8192);
     EXPECT_TRUE (restored.matcher.audition.load());
-    EXPECT_EQ (restored.matcher.matchCurve[0], 1.0f);
+    EXPECT_EQ (curveAtDc (restored), 1.0f);
 }
 
 TEST_F (PluginState, WritesTheContainerAndTheDocumentLayout)
@@ -192,7 +200,7 @@ TEST_F (PluginState, UnreadableBlobsRestoreNothingButStillResyncTheEngine)
         EXPECT_TRUE (sameBits (processor.matcher.target, MagnitudeAccumulator {})) << blob.getSize();
         EXPECT_FLOAT_EQ (processor.matcher.smoothing.load(), 0.6f) << blob.getSize();
         EXPECT_EQ (processor.matcher.fifoWritePos.load(), 0) << blob.getSize();
-        EXPECT_EQ (processor.matcher.matchCurve[0], 1.0f) << blob.getSize();
+        EXPECT_EQ (curveAtDc (processor), 1.0f) << blob.getSize();
     }
 }
 
@@ -239,10 +247,12 @@ TEST_F (PluginState, ShortOrBrokenBase64ReplacesOnlyWhatItDecodes)
     }
 }
 
-TEST_F (PluginState, RandomCorruptionNeverCrashes)
+// Whatever the blob, the restore runs to its end and asks the worker for a new design.
+TEST_F (PluginState, RandomCorruptionNeverCrashesAndAlwaysAsksForADesign)
 {
     const auto valid = stateOf (saved);
     juce::Random corruption (7);
+    EngineTestSupport::stopWorkerThread (restored.matcher);
 
     for (int round = 0; round < 200; ++round)
     {
@@ -255,8 +265,9 @@ TEST_F (PluginState, RandomCorruptionNeverCrashes)
         if (round % 3 == 0)
             blob.setSize ((size_t) corruption.nextInt ((int) blob.getSize()));
 
+        restored.matcher.redesignPending = false;
         restore (restored, blob);
-        ASSERT_LE (restored.matcher.fifoWritePos.load(), 8191);
+        ASSERT_TRUE (restored.matcher.redesignPending.load()) << "round " << round;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "common/EngineTestSupport.h"
 #include "processor/HushwardenAudioProcessor.h"
 #include "processor/ParameterTable.h"
 
@@ -182,12 +183,12 @@ TEST (Processor, ParameterChangesReachTheEngine)
     EXPECT_EQ (processor.matcher.irLength.load(), 8192);
 }
 
+// Each destruction stops and joins the engine's worker; none of them may hang.
 TEST (Processor, ManyProcessorsConstructAndDestructInARow)
 {
-    // Each destruction joins the engine's worker, which stops within one tick.
-    for (int i = 0; i < 25; ++i)
+    EXPECT_TRUE (EngineTestSupport::returnsWithin (60.0, []
     {
-        HushwardenAudioProcessor processor;
-        EXPECT_TRUE (processor.matcher.worker.joinable());
-    }
+        for (int i = 0; i < 25; ++i)
+            HushwardenAudioProcessor processor;
+    }));
 }

@@ -13,17 +13,6 @@
 
 using namespace EngineTestSupport;
 
-namespace
-{
-    // The record buttons: one capture at a time, the window restarted.
-    void pressRecord (MatchEngine& engine, int which)
-    {
-        engine.recordTarget = which == 1;
-        engine.recordSource = which == 2;
-        engine.restartAnalysisWindow();
-    }
-}
-
 TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChangesFromOtherThreads)
 {
     // The run is bounded by work: every side does at least this many rounds.
@@ -67,7 +56,8 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
 
         for (int round = 0; ! audioDone.load(); ++round, ++editorRounds)
         {
-            pressRecord (engine, round % 4);
+            constexpr Capture captures[] = { Capture::none, Capture::target, Capture::source, Capture::none };
+            pressCaptureButton (engine, captures[round % 4]);
 
             switch (round % 5)
             {
@@ -127,7 +117,7 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
     EXPECT_EQ (nonFiniteOutputs, 0);
 
     // Afterwards the engine still designs and applies a filter.
-    pressRecord (engine, 0);
+    pressCaptureButton (engine, Capture::none);
     processor.parameters.getParameter (parameterIds[ParameterIndex::amount])->setValueNotifyingHost (1.0f);
     processor.parameters.getParameter (parameterIds[ParameterIndex::gainTarget])->setValueNotifyingHost (0.5f);
     processor.parameters.getParameter (parameterIds[ParameterIndex::audition])->setValueNotifyingHost (1.0f);
@@ -147,8 +137,16 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
         return ! engine.redesignPending.load() && ! engine.impulseResponse.empty();
     }));
 
-    auto ones = constantBuffer (2, blockSize, 1.0f);
-    processor.processBlock (ones, midi);
-    EXPECT_TRUE (std::isfinite (ones.getSample (0, blockSize - 1)));
-    EXPECT_NE (ones.getSample (0, blockSize - 1), 1.0f);   // filtered, not passed through
+    // The audio fades into the filter within a few blocks: filtered, not passed through.
+    auto lastOutput = 1.0f;
+
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        auto ones = constantBuffer (2, blockSize, 1.0f);
+        processor.processBlock (ones, midi);
+        lastOutput = ones.getSample (0, blockSize - 1);
+        return ! engine.filter.isFading() && std::abs (lastOutput - 1.0f) > 0.01f;
+    }));
+
+    EXPECT_TRUE (std::isfinite (lastOutput));
 }

@@ -1,8 +1,10 @@
+#include "common/EngineTestSupport.h"
 #include "processor/HushwardenAudioProcessor.h"
 #include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -48,7 +50,9 @@ TEST (ProcessorThreading, ParametersAudioAndStateFromThreeThreads)
             parameter->setValueNotifyingHost (random.nextFloat());
     };
 
-    const auto processAudio = [&processor, random = juce::Random (2)] (int round) mutable
+    std::atomic<int> nonFiniteOutputs { 0 };
+
+    const auto processAudio = [&processor, &nonFiniteOutputs, random = juce::Random (2)] (int round) mutable
     {
         juce::AudioBuffer<float> buffer (2, 64 + round % 300);
         juce::MidiBuffer midi;
@@ -58,6 +62,10 @@ TEST (ProcessorThreading, ParametersAudioAndStateFromThreeThreads)
                 buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
 
         processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                nonFiniteOutputs += std::isfinite (buffer.getSample (channel, i)) ? 0 : 1;
     };
 
     const auto saveAndRestore = [&processor, &initialState] (int round)
@@ -70,11 +78,15 @@ TEST (ProcessorThreading, ParametersAudioAndStateFromThreeThreads)
 
     runTogether (100, changeParameters, processAudio, saveAndRestore);
 
-    const auto position = processor.matcher.fifoWritePos.load();
-    EXPECT_GE (position, 0);
-    EXPECT_LT (position, 8192);
+    EXPECT_EQ (nonFiniteOutputs.load(), 0);
 
-    // After the storm the engine still follows the tree.
-    processor.parameters.getParameter ("IrLength")->setValueNotifyingHost (0.9f);
-    EXPECT_EQ (processor.matcher.irLength.load(), 8192);
+    // After the storm a restore puts the engine exactly where the tree is, and the worker,
+    // still running, takes the design that the restore asks for.
+    processor.setStateInformation (initialState.getData(), (int) initialState.getSize());
+
+    for (int index = 0; index < ParameterIndex::count; ++index)
+        EXPECT_EQ (processor.matcher.rawParameters[(size_t) index].load(),
+                   processor.parameters.getParameter (parameterIds[(size_t) index])->getValue()) << parameterIds[(size_t) index];
+
+    EXPECT_TRUE (EngineTestSupport::waitUntil ([&processor] { return ! processor.matcher.redesignPending.load(); }));
 }
