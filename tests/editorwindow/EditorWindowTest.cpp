@@ -239,6 +239,50 @@ TEST_F (EditorWindowTest, TheTimerRepaintsThePlotOnlyUntilItHasDrawnTheEnginesLa
     EXPECT_EQ (tick(), 0);
 }
 
+// With its worker running and nothing captured, the engine has nothing new to show: an
+// open window's timer asks for no repaint, however long it runs.
+TEST (EditorAtRest, TheTimerAsksForNoRepaintWhileAnEngineWithoutATargetRests)
+{
+    resetSettings (1400);
+    HushwardenAudioProcessor processor;   // its worker thread runs
+    TestEditor editor (processor);
+
+    auto* const watch = new PlotWatch (editor.frequencyPlot);
+    editor.frequencyPlot.setCachedComponentImage (watch);
+
+    const auto& counter = processor.matcher.updateCounter;
+
+    // The worker's first tick installs the pass-through filter; after that nothing changes.
+    const auto settled = [&counter]
+    {
+        const auto before = counter.load();
+        juce::Thread::sleep (250);
+        return counter.load() == before;
+    };
+
+    auto rounds = 0;
+
+    while (! settled())
+        ASSERT_LT (++rounds, 40) << "the engine never came to rest";
+
+    paintPlot (editor);
+    const auto drawn = counter.load();
+    watch->requests = 0;
+
+    // A tick of the window's timer about every 33 ms, over some thirty worker ticks.
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        juce::Thread::sleep (33);
+        editor.timerCallback();
+    }
+
+    EXPECT_EQ (watch->requests, 0);
+    EXPECT_EQ (counter.load(), drawn);
+
+    const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
+    EXPECT_TRUE (processor.matcher.impulseResponse.empty());
+}
+
 TEST_F (EditorWindowTest, APaintOfPartOfThePlotLeavesTheTimerToRedrawAllOfIt)
 {
     // Widths whose scale puts the plot's edges on whole pixels and between them.
