@@ -367,6 +367,10 @@ namespace
         return (double) time.tv_sec + 1.0e-9 * (double) time.tv_nsec;
     }
 
+    // At rest means some time after the last change: the worker's first idle ticks (200 ms
+    // of 10 ms ticks before it rests) belong to that change, not to the rest.
+    constexpr int restSettleMilliseconds = 300;
+
     void measureAtRest (benchmark::State& state)
     {
         for (auto _ : state)
@@ -390,7 +394,7 @@ static void atRestWithoutTarget (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     HushwardenAudioProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
-    juce::Thread::sleep (200);   // past the first design
+    juce::Thread::sleep (restSettleMilliseconds);   // past the first design
 
     measureAtRest (state);
 }
@@ -402,6 +406,8 @@ static void atRestWithADesignedFilter (benchmark::State& state)
 
     if (! auditioning.ready)
         return state.SkipWithError ("no 8192-tap design");
+
+    juce::Thread::sleep (restSettleMilliseconds);   // past the design's last change
 
     measureAtRest (state);
 }
