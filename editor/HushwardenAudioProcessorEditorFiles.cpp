@@ -92,20 +92,7 @@ void HushwardenAudioProcessorEditor::readSpectrumFile (const juce::File& file, b
                                                 "OK", this);
 
     if (contents.bins.size() == (size_t) SpectrumFile::binsInFile)
-    {
-        const std::lock_guard<std::mutex> lock (engine.stateLock);
-        auto& magnitudes = (isSource ? engine.source : engine.target).magnitudes;
-
-        // The file holds the lower half; the upper half mirrors it. The Nyquist bin is
-        // not in the file and keeps its value.
-        magnitudes[0] = contents.bins[0];
-
-        for (size_t k = 1; k < (size_t) SpectrumFile::binsInFile; ++k)
-            magnitudes[k] = magnitudes[MatchEngine::spectrumSize - k] = contents.bins[k];
-
-        (isSource ? engine.source : engine.target).blocksProcessed = 1;
-        engine.redesignPending.store (true, std::memory_order_release);
-    }
+        engine.loadSpectrum (isSource, contents.bins.data());
 
     pluginSettings.save();
 }

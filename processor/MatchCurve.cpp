@@ -181,3 +181,22 @@ void MatchEngine::clearSpectrum (bool isSource)
     updateMatchCurve();
     updateCounter.fetch_add (1);
 }
+
+void MatchEngine::loadSpectrum (bool isSource, const float* lowerHalf)
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+
+    // The file holds the lower half; the upper half mirrors it. The Nyquist bin is not in
+    // the file and keeps its value.
+    auto& spectrum = isSource ? source : target;
+    spectrum.magnitudes[0] = lowerHalf[0];
+
+    for (int k = 1; k < half; ++k)
+        spectrum.magnitudes[(size_t) k] = spectrum.magnitudes[(size_t) (size - k)] = lowerHalf[k];
+
+    spectrum.blocksProcessed = 1;
+    noteSpectraChanged();
+
+    // release: the worker that takes the request sees the spectrum stored above.
+    redesignPending.store (true, std::memory_order_release);
+}

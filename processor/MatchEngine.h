@@ -78,6 +78,10 @@ public:
     // redesign is requested. Takes stateLock itself.
     void clearSpectrum (bool isSource);
 
+    // Replaces one capture by a single block of spectrumSize / 2 values (bins 0 to 4095,
+    // mirrored above) and requests a redesign. Takes stateLock itself.
+    void loadSpectrum (bool isSource, const float* lowerHalf);
+
     // Every change of target or source goes through here, under stateLock, so that a
     // design that failed for want of a TARGET is tried again.
     void noteSpectraChanged() noexcept;
@@ -172,7 +176,7 @@ private:
     // through updateCounter and onUpdate. Under stateLock.
     struct Drawn
     {
-        MagnitudeAccumulator target, source;
+        uint32_t spectraGeneration = 0;
         float gainTarget = 0.0f, gainSource = 0.0f;
         int sampleRate = 0;
         Spectrum curve {};

@@ -218,24 +218,19 @@ bool MatchEngine::takeDrawnChange()
         return a.size() != b.size() || (a.size() > 0 && std::memcmp (a.data(), b.data(), a.size() * sizeof (a[0])) != 0);
     };
 
-    const auto capturesDiffer = [&differs] (const MagnitudeAccumulator& a, const MagnitudeAccumulator& b)
-    {
-        return a.blocksProcessed != b.blocksProcessed || differs (a.magnitudes, b.magnitudes);
-    };
-
     // relaxed: single values for the drawing, read under the lock that orders the rest.
-    const Drawn now { target, source,
+    Drawn now { spectraGeneration.load (std::memory_order_relaxed),
                       gainTarget.load (std::memory_order_relaxed), gainSource.load (std::memory_order_relaxed),
                       sampleRate.load (std::memory_order_relaxed),
                       matchCurve, impulseResponse, irPeak.load (std::memory_order_relaxed) };
 
-    const auto changed = capturesDiffer (now.target, announced.target) || capturesDiffer (now.source, announced.source)
+    const auto changed = now.spectraGeneration != announced.spectraGeneration
                       || now.gainTarget != announced.gainTarget || now.gainSource != announced.gainSource
                       || now.sampleRate != announced.sampleRate || differs (now.curve, announced.curve)
                       || differs (now.impulseResponse, announced.impulseResponse) || now.irPeak != announced.irPeak;
 
     if (changed)
-        announced = now;
+        announced = std::move (now);
 
     return changed;
 }

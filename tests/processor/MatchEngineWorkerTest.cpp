@@ -502,10 +502,8 @@ TEST (WorkerTick, AnnouncesWhatChangesTheDrawingEvenWhenTheDesignFails)
         { "the host's rate",          [] (MatchEngine& e) { e.sampleRate = 44100; e.reapplyParameters(); },    true },
         { "a SOURCE file loaded",     [] (MatchEngine& e)
                                       {
-                                          const std::lock_guard<std::mutex> lock (e.stateLock);
-                                          e.source.magnitudes.fill (0.5f);
-                                          e.source.blocksProcessed = 1;
-                                          e.redesignPending = true;
+                                          const std::vector<float> file (MatchEngine::spectrumSize / 2, 0.5f);
+                                          e.loadSpectrum (true, file.data());
                                       }, true },
         { "Smooth, which shapes only the missing curve", [] (MatchEngine& e) { e.setParameter (ParameterIndex::smooth, 0.8); }, false },
     };
