@@ -122,6 +122,9 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
     processor.parameters.getParameter (parameterIds[ParameterIndex::gainTarget])->setValueNotifyingHost (0.5f);
     processor.parameters.getParameter (parameterIds[ParameterIndex::audition])->setValueNotifyingHost (1.0f);
 
+    // Unity: normalised, the flat filter below would be a single tap of 1, as if passed through.
+    processor.parameters.getParameter (parameterIds[ParameterIndex::outputLevel])->setValueNotifyingHost (0.0f);
+
     {
         const std::lock_guard<std::mutex> lock (engine.stateLock);
         engine.target.magnitudes.fill (0.25f);
