@@ -116,23 +116,38 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
 
     EXPECT_EQ (nonFiniteOutputs, 0);
 
-    // Afterwards the engine still designs and applies a filter.
+    // Afterwards the engine still designs and applies a filter. The parameter thread left
+    // every parameter anywhere, so the check sets each one it depends on: a flat TARGET of
+    // 0.25 with no SOURCE is a 12 dB cut wherever Lows and Highs let the correction through.
     pressCaptureButton (engine, Capture::none);
-    processor.parameters.getParameter (parameterIds[ParameterIndex::amount])->setValueNotifyingHost (1.0f);
-    processor.parameters.getParameter (parameterIds[ParameterIndex::gainTarget])->setValueNotifyingHost (0.5f);
-    processor.parameters.getParameter (parameterIds[ParameterIndex::audition])->setValueNotifyingHost (1.0f);
-
-    // Unity: normalised, the flat filter below would be a single tap of 1, as if passed through.
-    processor.parameters.getParameter (parameterIds[ParameterIndex::outputLevel])->setValueNotifyingHost (0.0f);
 
     {
         const std::lock_guard<std::mutex> lock (engine.stateLock);
         engine.target.magnitudes.fill (0.25f);
         engine.target.blocksProcessed = 1;
+        engine.source.magnitudes.fill (0.0f);
         engine.source.blocksProcessed = 0;
+        engine.noteSpectraChanged();
     }
 
-    processor.parameters.getParameter (parameterIds[ParameterIndex::smooth])->setValueNotifyingHost (0.0f);
+    constexpr std::pair<int, float> settled[] = {
+        { ParameterIndex::smooth,      0.0f },
+        { ParameterIndex::lows,        0.0f },     // 0 Hz
+        { ParameterIndex::highs,       1.0f },     // 24 kHz
+        { ParameterIndex::amount,      1.0f },
+        { ParameterIndex::irLength,    0.5f },     // 4096
+        { ParameterIndex::sampleRate,  0.48f },    // 48000, the host's rate
+        { ParameterIndex::outputLevel, 0.0f },     // Unity: normalised, the cut would be undone
+        { ParameterIndex::stereoIn,    1.0f },
+        { ParameterIndex::gainTarget,  0.5f },     // 0 dB
+        { ParameterIndex::gainSource,  0.5f },
+        { ParameterIndex::live,        0.0f },
+        { ParameterIndex::audition,    1.0f },
+    };
+
+    // Set after the spectra, so that the last request is designed from them.
+    for (const auto& [index, value] : settled)
+        processor.parameters.getParameter (parameterIds[(size_t) index])->setValueNotifyingHost (value);
 
     ASSERT_TRUE (waitUntil ([&]
     {
@@ -140,16 +155,43 @@ TEST (EngineConcurrency, CaptureRedesignAndAuditionSurviveParameterAndStateChang
         return ! engine.redesignPending.load() && ! engine.impulseResponse.empty();
     }));
 
-    // The audio fades into the filter within a few blocks: filtered, not passed through.
-    auto lastOutput = 1.0f;
+    // A tone well inside the band, measured over whole periods, so that the RMS is exact.
+    constexpr double toneHz = 1000.0;
+    constexpr int periodSamples = 48;
+    auto phase = 0;
 
+    const auto playTone = [&]
+    {
+        auto tone = makeBuffer (2, blockSize, [&phase] (int, int i)
+                                { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * toneHz * (phase + i) / 48000.0); });
+        phase = (phase + blockSize) % periodSamples;
+        processor.processBlock (tone, midi);
+        return tone;
+    };
+
+    // The audio takes the newest pair and fades into it within a few blocks.
     EXPECT_TRUE (waitUntil ([&]
     {
-        auto ones = constantBuffer (2, blockSize, 1.0f);
-        processor.processBlock (ones, midi);
-        lastOutput = ones.getSample (0, blockSize - 1);
-        return ! engine.filter.isFading() && std::abs (lastOutput - 1.0f) > 0.01f;
+        playTone();
+        const std::lock_guard<std::mutex> lock (engine.stateLock);
+        return engine.filter.isWet() && ! engine.filter.isFading()
+            && engine.filter.runningPair().left == engine.installed.left;
     }));
 
-    EXPECT_TRUE (std::isfinite (lastOutput));
+    double sumOfSquares = 0.0;
+    constexpr int measuredBlocks = 300;
+    static_assert (measuredBlocks * blockSize % periodSamples == 0, "whole periods only");
+
+    for (int block = 0; block < measuredBlocks; ++block)
+    {
+        const auto out = playTone();
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                sumOfSquares += (double) out.getSample (channel, i) * out.getSample (channel, i);
+    }
+
+    const auto outputRms = std::sqrt (sumOfSquares / (2.0 * measuredBlocks * blockSize));
+    const auto gainDb = 20.0 * std::log10 (outputRms / (0.5 / std::sqrt (2.0)));
+    EXPECT_NEAR (gainDb, 20.0 * std::log10 (0.25), 0.1);
 }
