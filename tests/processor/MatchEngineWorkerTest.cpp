@@ -40,6 +40,25 @@ namespace
     void recordTarget (MatchEngine& engine) { recordInto (engine, Capture::target); }
     void recordSource (MatchEngine& engine) { recordInto (engine, Capture::source); }
 
+    // What an engine that never failed a design makes of the same spectra and parameters.
+    std::vector<float> freshDesignOf (MatchEngine& engine)
+    {
+        MatchEngine fresh { MatchEngine::Worker::manual };
+        fresh.sampleRate = engine.sampleRate.load();
+
+        for (int index = 0; index < ParameterIndex::count; ++index)
+            fresh.setParameter (index, (double) engine.rawParameters[(size_t) index].load());
+
+        {
+            const std::lock_guard<std::mutex> lock (engine.stateLock);
+            fresh.target = engine.target;
+            fresh.source = engine.source;
+        }
+
+        fresh.runRedesignStep();
+        return fresh.impulseResponse;
+    }
+
     // Amount and Highs at full, a SOURCE and no TARGET, and the failed design done.
     void startWithOnlyASource (MatchEngine& engine)
     {
@@ -486,10 +505,8 @@ TEST (WorkerTick, RetriesAFailedDesignWhenTheSpectraChange)
         EXPECT_EQ (engine.impulseResponse.empty(), ! c.designs);
         EXPECT_FALSE (engine.runWorkerTick());
 
-        // The same as designing now from scratch.
-        const std::lock_guard<std::mutex> lock (engine.stateLock);
-        engine.updateMatchCurve();
-        EXPECT_EQ (engine.designImpulseResponse(), engine.impulseResponse);
+        // The same as a fresh engine designs from these spectra and parameters.
+        EXPECT_EQ (freshDesignOf (engine), engine.impulseResponse);
     }
 }
 
