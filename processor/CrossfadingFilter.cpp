@@ -35,7 +35,9 @@ void CrossfadingFilter::beginBlock (bool wet, int sampleRate) noexcept
             return;
         }
 
-        takeWaitingPair (heardWet);
+        // Input history recorded at another rate is no history of this stream.
+        takeWaitingPair (heardWet && sampleRate == streamRate);
+        streamRate = sampleRate;
 
         if (heardWet)
         {
@@ -55,6 +57,7 @@ void CrossfadingFilter::beginBlock (bool wet, int sampleRate) noexcept
         {
             running.left->restartStream();
             running.right->restartStream();
+            streamRate = sampleRate;
         }
 
         startFade (wet ? FadeKind::dryToWet : FadeKind::wetToDry, sampleRate);

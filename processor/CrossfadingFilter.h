@@ -15,7 +15,7 @@
 // from the old sound to the new one over about 20 ms, so it never jumps.
 //
 // A new pair continues the input stream of the one it replaces, so an unchanged IR
-// changes nothing. A fade is never interrupted: a pair or a switch that arrives during one
+// changes nothing; after a change of the host's rate it starts its stream afresh instead. A fade is never interrupted: a pair or a switch that arrives during one
 // waits until it ends, and the newest pair wins. Replaced pairs go back to the worker,
 // which releases them; the audio thread never allocates, locks, waits or frees.
 class CrossfadingFilter
@@ -77,6 +77,7 @@ private:
     // Audio thread only.
     ConvolverPair running;      // the newest pair taken; idle while the output is dry
     ConvolverPair outgoing;     // the pair fading out, or one waiting to go back
+    int streamRate = 0;         // the host rate at which the running pair's stream started
     bool heardWet = false;
     Fade fade;
 

@@ -22,7 +22,8 @@ void MatchEngine::process (juce::AudioBuffer<float>& buffer)
 
     captureGeneration = generation;
 
-    // relaxed: each flag is a single value, and the rate only sets the length of a fade.
+    // relaxed: each value stands alone; the rate sets the length of a fade and tells the
+    // filter when the host's rate has changed.
     filter.beginBlock (audition.load (std::memory_order_relaxed) && ! recording,
                        sampleRate.load (std::memory_order_relaxed));
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -43,7 +44,7 @@ namespace
                 for (int channel = 0; channel < 2; ++channel)
                     juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), input, blockSize);
 
-                filter.beginBlock (wet, sampleRate);
+                filter.beginBlock (wet, hostRate);
                 filter.process (buffer, 0, blockSize);
                 output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
             }
@@ -52,13 +53,14 @@ namespace
         }
 
         // Blocks until the running fade has ended.
-        void finishFade (bool wet)
+        void finishFade (bool wet, float input = 1.0f)
         {
             while (filter.isFading())
-                run (1, wet);
+                run (1, wet, input);
         }
 
         CrossfadingFilter filter;
+        int hostRate = sampleRate;
     };
 }
 
@@ -159,6 +161,40 @@ TEST (CrossfadingFilter, SwitchedBackOnPlaysNoTailOfAudioHeardBefore)
 
     for (size_t i = 0; i < output.size(); ++i)
         ASSERT_EQ (output[i], 0.0f) << "sample " << i;
+}
+
+// A new pair continues the running pair's stream, unless the host's rate has changed since
+// that stream started: input recorded at the old rate must not sound through the new pair.
+TEST (CrossfadingFilter, APairTakenAfterTheHostsRateChangedStartsItsStreamAfresh)
+{
+    constexpr int delay = 4000;
+
+    const struct { int newRate; float echo; } cases[] = {
+        { sampleRate, 1.0f },   // the burst's echo comes through the new pair
+        { 44100,      0.0f },
+        { 96000,      0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.newRate);
+
+        Runner runner;
+        runner.filter.publish (makePair (1.0f, delay));
+        runner.run (1, true, 0.0f);
+        runner.finishFade (true, 0.0f);
+        runner.run (10, true, 1.0f);        // a burst, still inside the delay line
+
+        runner.hostRate = c.newRate;
+        runner.filter.publish (makePair (1.0f, delay));
+        runner.run (1, true, 0.0f);
+        ASSERT_TRUE (runner.filter.isFading());
+        runner.finishFade (true, 0.0f);
+
+        // The echo is due long after the fade, when only the new pair sounds.
+        const auto output = runner.run (delay / blockSize, true, 0.0f);
+        EXPECT_NEAR (*std::max_element (output.begin(), output.end()), c.echo, 1.0e-5f);
+    }
 }
 
 // Before any pair exists the output is dry whatever is asked; the first pair fades in.
