@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-// Counts the calls of the global operator new and operator delete (all forms but the aligned
-// ones) that the constructing thread makes while the object lives; other threads are not
-// counted. ThreadAllocationCount.cpp replaces the global operators of this test program.
+// Counts the calls of the global operator new and operator delete (every form, the aligned
+// ones included) that the constructing thread makes while the object lives; other threads
+// are not counted. ThreadAllocationCount.cpp replaces the global operators of this test program.
 class ThreadAllocationCount
 {
 public:
