@@ -32,6 +32,34 @@ namespace
         for (int k = 1; k < half; ++k)
             values[size - k] = values[k];
     }
+
+    bool holdsSomething (float magnitude) noexcept { return magnitude > 0.0f; }
+
+    // Bins that hold nothing take the value of their nearest neighbours that hold something,
+    // linearly between the two; before the first and after the last such bin, the value of
+    // that bin. Symmetric spectra give symmetric results. At least one bin holds something.
+    void bridgeEmptyBins (float* values, const float* magnitudes) noexcept
+    {
+        auto previous = -1;
+
+        for (int next = 0; next <= size; ++next)
+        {
+            if (next < size && ! holdsSomething (magnitudes[next]))
+                continue;
+
+            for (int k = previous + 1; k < next; ++k)
+            {
+                if (previous < 0)
+                    values[k] = values[next];
+                else if (next == size)
+                    values[k] = values[previous];
+                else
+                    values[k] = values[previous] + (values[next] - values[previous]) * (float) (k - previous) / (float) (next - previous);
+            }
+
+            previous = next;
+        }
+    }
 }
 
 void addScaled (float* dst, const float* src, float gain, int count) noexcept
@@ -89,14 +117,23 @@ void MatchEngine::updateMatchCurve()
     const auto targetFactor = gainTarget.load() / (float) target.blocksProcessed;
     const auto sourceFactor = gainSource.load() / (float) source.blocksProcessed;
 
-    // A count of 0 makes its factor infinite: NaN throughout while no TARGET exists.
+    // A SOURCE bin that holds nothing (a sum of 0, as a quiet band saved to a file reads
+    // back) says nothing about the ratio there: it takes its neighbours' ratio, where the
+    // division would make it infinite and leave no filter at all. A SOURCE that holds
+    // nothing anywhere counts as no SOURCE.
+    const auto& sourceSums = source.magnitudes;
+    const auto withSource = source.blocksProcessed != 0 && std::any_of (sourceSums.begin(), sourceSums.end(), holdsSomething);
+
+    // A TARGET count of 0 makes its factor infinite: NaN throughout while no TARGET exists.
     // Without a SOURCE its average counts as 1 in every bin.
     for (int k = 0; k < size; ++k)
     {
         const auto scaledTarget = targetFactor * target.magnitudes[(size_t) k];
-        ratio[(size_t) k] = source.blocksProcessed != 0 ? scaledTarget / (sourceFactor * source.magnitudes[(size_t) k])
-                                                        : scaledTarget;
+        ratio[(size_t) k] = withSource ? scaledTarget / (sourceFactor * sourceSums[(size_t) k]) : scaledTarget;
     }
+
+    if (withSource)
+        bridgeEmptyBins (ratio.data(), sourceSums.data());
 
     smoothMagnitudes (smoothing.load(), ratio.data(), smoothed.data());
 

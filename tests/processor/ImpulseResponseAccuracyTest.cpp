@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 using namespace MatchingMeasurement;
@@ -129,5 +130,107 @@ TEST (ImpulseResponseAccuracy, FollowsTheContinuousCurveBetweenTheDesignBins)
                     << shape.name << ", " << rate << " Hz, " << length.length << " taps: " << worst << " dB at " << worstHz << " Hz";
             }
         }
+    }
+}
+
+// A SOURCE bin that holds nothing (a sum of 0, as the top of low-passed material saved to a
+// file reads back) takes its neighbours' ratio. The filter is still designed, it boosts
+// nothing there, and wherever the SOURCE holds something it matches the filter of the
+// complete SOURCE. A SOURCE that holds nothing anywhere counts as no SOURCE.
+TEST (ImpulseResponseAccuracy, SourceBinsThatHoldNothingKeepTheFilterAndAddNoBoost)
+{
+    constexpr int rate = 48000;
+    constexpr int half = size / 2;
+
+    // The spectra as files hold them: bins 0 to 4095.
+    const auto targetFile = [] (int k) { return 0.1f * (float) std::pow (std::max (k, 1) * (double) rate / size / 1000.0, -0.5); };
+    const auto sourceFile = [] (int k) { return 0.5f * (1.0f + 0.3f * (float) std::sin (0.01 * k)); };
+
+    struct Design
+    {
+        MatchEngine::Spectrum curve;
+        std::vector<float> ir;
+    };
+
+    // Smooth at 50 %, so that the kernels reach the empty bins and the Nyquist bin, which no
+    // file holds and so stays 0.
+    const auto design = [&] (const std::function<bool (int)>& empty, bool withSource)
+    {
+        using namespace ParameterIndex;
+        MatchEngine engine { MatchEngine::Worker::manual };
+
+        for (const auto& [index, value] : { std::pair { smooth, 0.5 }, { lows, 0.0 }, { highs, 1.0 }, { amount, 1.0 },
+                                            { gainTarget, 0.5 }, { gainSource, 0.5 }, { outputLevel, 0.0 } })
+            engine.setParameter (index, value);
+
+        engine.sampleRate = rate;
+        engine.irSampleRate = rate;
+        engine.irLength = 4096;
+
+        std::vector<float> target (half), source (half);
+
+        for (int k = 0; k < half; ++k)
+        {
+            target[(size_t) k] = targetFile (k);
+            source[(size_t) k] = empty (k) ? 0.0f : sourceFile (k);
+        }
+
+        engine.loadSpectrum (false, target.data());
+
+        if (withSource)
+            engine.loadSpectrum (true, source.data());
+
+        const std::lock_guard<std::mutex> lock (engine.stateLock);
+        engine.updateMatchCurve();
+        return Design { engine.matchCurve, engine.designImpulseResponse() };
+    };
+
+    const auto none = [] (int) { return false; };
+    const auto complete = design (none, true);
+    const auto withoutSource = design (none, false);
+    ASSERT_FALSE (complete.ir.empty());
+
+    const auto db = [] (float gain) { return 20.0 * std::log10 ((double) gain); };
+    const auto loudest = db (*std::max_element (complete.curve.begin(), complete.curve.end()));
+
+    const struct { const char* name; std::function<bool (int)> empty; bool nothingAnywhere = false; } cases[] = {
+        { "one bin at 5.9 kHz",         [] (int k) { return k == 1000; } },
+        { "the top, from 20.5 kHz",     [] (int k) { return k >= 3500; } },
+        { "bins 1 and 4095",            [] (int k) { return k == 1 || k == 4095; } },
+        { "DC and a run at 11.7 kHz",   [] (int k) { return k == 0 || (k >= 2000 && k < 2040); } },
+        { "every bin",                  [] (int) { return true; }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = design (c.empty, true);
+
+        ASSERT_TRUE (std::all_of (result.curve.begin(), result.curve.end(), [] (float g) { return std::isfinite (g); }));
+        ASSERT_FALSE (result.ir.empty());
+        ASSERT_TRUE (std::all_of (result.ir.begin(), result.ir.end(), [] (float s) { return std::isfinite (s); }));
+        EXPECT_LE (db (*std::max_element (result.curve.begin(), result.curve.end())), loudest + 0.01);
+
+        if (c.nothingAnywhere)
+        {
+            EXPECT_EQ (result.curve, withoutSource.curve);
+            EXPECT_EQ (result.ir, withoutSource.ir);
+            continue;
+        }
+
+        auto worstCurveDb = 0.0;
+
+        for (int k = 1; k < half; ++k)
+            if (! c.empty (k))
+                worstCurveDb = larger (worstCurveDb, db (result.curve[(size_t) k]) - db (complete.curve[(size_t) k]));
+
+        // Both within the bound that the filter keeps to its own curve. The curve moves most
+        // beside bin 1, where this TARGET falls 3 dB per bin and the bridge is a straight line.
+        const auto worst = worstErrorAgainstCurve (result.ir, complete.curve, rate);
+        std::printf ("  %-26s curve %+6.3f dB, filter %+6.3f dB at %7.1f Hz from the complete SOURCE's\n",
+                     c.name, worstCurveDb, worst.db, worst.hz);
+
+        EXPECT_LE (std::abs (worstCurveDb), 0.5);
+        EXPECT_LE (std::abs (worst.db), 0.5) << "at " << worst.hz << " Hz";
     }
 }

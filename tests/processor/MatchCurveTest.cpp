@@ -215,9 +215,8 @@ TEST_F (MatchCurve, SmoothsTheRatioBeforeTheFades)
 
 TEST_F (MatchCurve, AmountBlendsTheMagnitudeTowardUnity)
 {
-    // Bin 300 has nothing in either spectrum: 0 / 0.
-    for (auto* accumulator : { &engine.target, &engine.source })
-        accumulator->magnitudes[300] = accumulator->magnitudes[size - 300] = 0.0f;
+    // Bin 300 of the TARGET holds no number, as in a corrupted state.
+    engine.target.magnitudes[300] = engine.target.magnitudes[size - 300] = notANumber;
 
     for (const float amount : { 0.0f, 0.25f, 1.0f })
     {
