@@ -58,7 +58,7 @@ SpectrumFile::Contents SpectrumFile::read (const juce::File& file)
         return {};
 
     // One byte more than the format allows is enough to know that it is not one.
-    std::vector<char> bytes (maximumBytes + 1);
+    std::vector<char> bytes (std::max (maximumBytes, maximumUtf16Bytes) + 1);
     size_t filled = 0;
 
     while (filled < bytes.size())
@@ -74,15 +74,29 @@ SpectrumFile::Contents SpectrumFile::read (const juce::File& file)
     return parse ({ bytes.data(), filled });
 }
 
-SpectrumFile::Contents SpectrumFile::parse (std::string_view text)
+SpectrumFile::Contents SpectrumFile::parse (std::string_view bytes)
 {
-    Contents contents;
-    const auto tooLong = text.size() > maximumBytes;
+    // A text editor's "Unicode" is UTF-16 with its mark; the framework decodes that, so a
+    // file re-saved that way still loads.
+    if (bytes.size() >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes.data())
+                               || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes.data())))
+    {
+        const auto text = juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
+        return parseLines (text, bytes.size() > maximumUtf16Bytes);
+    }
 
+    const auto tooLong = bytes.size() > maximumBytes;
     constexpr std::string_view byteOrderMark { "\xEF\xBB\xBF" };
 
-    if (text.substr (0, byteOrderMark.size()) == byteOrderMark)
-        text.remove_prefix (byteOrderMark.size());
+    if (bytes.substr (0, byteOrderMark.size()) == byteOrderMark)
+        bytes.remove_prefix (byteOrderMark.size());
+
+    return parseLines (bytes, tooLong);
+}
+
+SpectrumFile::Contents SpectrumFile::parseLines (std::string_view text, bool tooLong)
+{
+    Contents contents;
 
     if (text.empty())
         return contents;
@@ -132,8 +146,9 @@ float SpectrumFile::parseValue (std::string_view line) noexcept
     float value = 0.0f;
     const auto result = std::from_chars (number.data(), number.data() + number.size(), value);
 
-    // Out of range leaves nothing usable; NaN and infinities parse, but are no level.
-    if (result.ec != std::errc() || ! std::isfinite (value))
+    // Out of range leaves nothing usable; NaN and infinities parse, but are no level, and
+    // no magnitude is below 0.
+    if (result.ec != std::errc() || ! std::isfinite (value) || value < 0.0f)
         return 0.0f;
 
     return value;

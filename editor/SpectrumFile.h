@@ -19,8 +19,10 @@ public:
     static constexpr size_t longestRateLine = 10;
     static constexpr size_t longestValueLine = 49;
 
-    // More bytes than this cannot be a spectrum file (a UTF-8 byte-order mark allowed).
+    // More bytes than this cannot be a spectrum file (a UTF-8 byte-order mark allowed), nor
+    // the same text in UTF-16: two bytes a character after a two-byte mark.
     static constexpr size_t maximumBytes = 3 + longestRateLine + (size_t) binsInFile * (2 + longestValueLine);
+    static constexpr size_t maximumUtf16Bytes = 2 + 2 * (maximumBytes - 3);
 
     struct Contents
     {
@@ -31,16 +33,21 @@ public:
     // The file's text for bins 0 to 4095; a value that is not finite is written as 0.
     static juce::String format (int sampleRate, const float* bins);
 
-    // Lines end at CR LF, LF or CR; a break after the last line makes one more, empty,
-    // line. Reading stops once the file has more lines or bytes than the format allows.
+    // The bytes are text as the framework decodes text files: UTF-16 of either byte order
+    // after its byte-order mark, otherwise UTF-8 with or without its mark. Lines end at
+    // CR LF, LF or CR; a break after the last line makes one more, empty, line. Reading
+    // stops once the file has more lines or bytes than the format allows.
     static Contents read (const juce::File& file);
-    static Contents parse (std::string_view text);
+    static Contents parse (std::string_view bytes);
 
     // A value line: leading blanks, an optional sign, a number up to the first other
-    // character; anything that is not a finite float gives 0.
+    // character; anything that is not a finite float, or is below 0, gives 0.
     static float parseValue (std::string_view line) noexcept;
 
     // The rate line: leading blanks, an optional minus, digits up to the first other
     // character (none gives 0); a number beyond an int gives -1.
     static int parseRate (std::string_view line) noexcept;
+
+private:
+    static Contents parseLines (std::string_view text, bool tooLong);
 };

@@ -5,6 +5,7 @@
 
 #include "processor/PluginSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -141,9 +142,11 @@ TEST_F (SpectrumFileTest, LoadsBackAtTheSameRateIntoBinsAndMirrorsWithoutAWarnin
         EXPECT_TRUE (engine.redesignPending.load());
         EXPECT_EQ (engine.updateCounter.load(), counterBefore);
 
+        // A value below 0 is no magnitude: it loads as 0.
         for (size_t k = 0; k < 4096; ++k)
         {
-            ASSERT_NEAR (loaded.magnitudes[k], values[k], 1.0e-8 + 1.0e-7 * std::abs (values[k])) << "bin " << k;
+            const auto expected = std::max (values[k], 0.0f);
+            ASSERT_NEAR (loaded.magnitudes[k], expected, 1.0e-8 + 1.0e-7 * expected) << "bin " << k;
 
             if (k > 0)
             {
@@ -311,6 +314,17 @@ TEST_F (SpectrumFileTest, AnyContentLoadsOnlyFiniteValuesAndFilesTooLongForTheFo
         return bytes;
     };
 
+    // The text as a Windows editor saves "Unicode": UTF-16 after its byte-order mark.
+    const auto utf16 = [] (const std::string& text, bool bigEndian)
+    {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+
+        for (const auto c : text)
+            bytes += bigEndian ? std::string { '\0', c } : std::string { c, '\0' };
+
+        return bytes;
+    };
+
     const auto junkLines = [&junk] (int count)
     {
         std::string text = "48000";
@@ -354,6 +368,16 @@ TEST_F (SpectrumFileTest, AnyContentLoadsOnlyFiniteValuesAndFilesTooLongForTheFo
         { "a rate of -2147483648", fileWith ("-2147483648", "0.5"), true, true, 0.5f },
         { "a rate beyond an int", fileWith ("99999999999999999999", "0.5"), true, true, 0.5f },
         { "a rate that wraps to 48000 in 32 bits", fileWith ("4295015296", "0.5"), true, true, 0.5f },
+        { "a value below 0", fileWith ("48000", "-0.25"), false, true, 0.0f },
+        { "a tiny value below 0", fileWith ("48000", "-1e-30"), false, true, 0.0f },
+        { "UTF-8 with its mark", "\xEF\xBB\xBF" + fileWith ("48000", "0.75"), false, true, 0.75f },
+        { "UTF-16 LE with its mark", utf16 (fileWith ("48000", "0.75"), false), false, true, 0.75f },
+        { "UTF-16 BE with its mark", utf16 (fileWith ("48000", "0.75"), true), false, true, 0.75f },
+        { "UTF-16 BE at another rate", utf16 (fileWith ("44100", "0.75"), true), true, true, 0.75f },
+        { "UTF-16 LE with a 150 kB line of digits", utf16 (fileWith ("48000", std::string (150000, '7')), false), false, true, 0.0f },
+        { "UTF-16 LE with 4097 values", utf16 (fileWith ("48000", "0.75", 4097), false), false, false, {} },
+        { "UTF-16 BE with a 1 MB line", utf16 (fileWith ("48000", std::string (1 << 20, '7')), true), false, false, {} },
+        { "a UTF-16 LE mark, then binary junk", "\xFF\xFE" + junk (100001, true), true, false, {} },
     };
 
     for (const auto& c : cases)
@@ -441,10 +465,10 @@ TEST_F (SpectrumFileTest, ValuesThatAreNotFiniteAreSavedAsZeroAndEveryLineStaysF
         ASSERT_TRUE (line.removeCharacters (".").trimCharactersAtStart ("-").containsOnly ("0123456789")) << "line " << i << ": " << line;
     }
 
-    // What was saved loads back as it was written.
+    // What was saved loads back as it was written, but for values below 0: no magnitude.
     editor->readSpectrumFile (file, false);
     const std::lock_guard<std::mutex> lock (processor.matcher.stateLock);
     EXPECT_EQ (processor.matcher.target.magnitudes[10], 0.0f);
     EXPECT_EQ (processor.matcher.target.magnitudes[13], largest);
-    EXPECT_EQ (processor.matcher.target.magnitudes[14], -largest);
+    EXPECT_EQ (processor.matcher.target.magnitudes[14], 0.0f);
 }
