@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the Debug build, the AddressSanitizer/UBSan build, the
-# ThreadSanitizer build of the threading tests, and the Windows x64 cross build of the
-# Release VST3 with its smoke check under Wine.
+# Runs the whole test suite: the Debug build, its fft and processor tests once more on an
+# emulated processor without AVX2, the AddressSanitizer/UBSan build, the ThreadSanitizer
+# build of the threading tests, and the Windows x64 cross build of the Release VST3 with
+# its smoke check under Wine.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+
+if ! "$repo/scripts/install-deps.sh" --check; then
+    echo "The tests need the full set of dependencies: run ./scripts/install-deps.sh first." >&2
+    exit 1
+fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -18,6 +24,12 @@ run_suite() {
 step "Debug build and tests"
 configure build/debug Debug
 run_suite build/debug
+
+step "fft and processor tests on an emulated processor without AVX2 (qemu, Nehalem)"
+# Vector code that runs before the run-time check of the processor stops here with an
+# illegal instruction. Each program runs in shards side by side, which keeps the emulated
+# run to a few minutes.
+"$repo/scripts/run-without-avx2.sh" "$repo/build/debug/tests" tonegraft_fft_tests tonegraft_processor_tests
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 configure build/asan Debug -DTONEGRAFT_SANITIZE=address,undefined
