@@ -2,6 +2,7 @@
 
 #include "host/ExpectedPlugin.h"
 #include "host/NoiseRun.h"
+#include "host/SpectraState.h"
 #include "host/Vst3ModuleInfo.h"
 
 #include "fft/PartitionedConvolver.h"
@@ -17,6 +18,127 @@ namespace
     // A value off the default for each of the twelve, for the state round trip.
     constexpr std::array<float, 12> changedValues { 0.25f, 0.5f, 0.5f, 0.75f, 0.25f, 0.75f,
                                                     1.0f, 0.0f, 0.25f, 0.75f, 1.0f, 1.0f };
+
+    // The audition: a filter of +6 dB below 1 kHz and -6 dB above, heard through a tone
+    // below its edge and one in each eighth of the band above it. The module's convolvers
+    // filter 64-sample blocks in 128-point transforms, whose 64 packed bins, 375 Hz apart,
+    // their vector path takes eight at a time: every such group hears a tone. Each tone
+    // lies between those bins and between the design's (5.86 Hz apart at 48000 Hz), far
+    // from the edge.
+    constexpr double auditionRate = 48000.0;
+    constexpr double filterEdgeHz = 1000.0;
+    constexpr TonePlayer::Frequencies toneFrequencies { 200.3, 5002.1, 8002.1, 11002.1, 14002.1, 17002.1, 20002.1, 23002.1 };
+
+    // Design and measurement agree within a few thousandths of a dB at these tones; a
+    // quarter of a dB leaves room for other compilers' rounding, and every change below
+    // moves some gain by 2.5 dB or more.
+    constexpr double toleranceDb = 0.25;
+
+    // Only against a hang: the worker picks a change up within 50 ms and designs in a few.
+    constexpr double settleTimeoutSeconds = 10.0;
+
+    // Everything that shapes the filter as the audition starts: no smoothing, no band
+    // limits, full amount, no gains, Unity output, the IR at the host's rate, 4096 taps.
+    const std::pair<const char*, float> auditionSettings[] {
+        { "Smooth", 0.0f }, { "Lows", 0.0f }, { "Highs", 1.0f }, { "Amount", 1.0f },
+        { "IR Length", 0.5f }, { "Samplerate", 0.35f }, { "Output Level", 0.0f },
+        { "Gain Target", 0.5f }, { "Gain Source", 0.5f }, { "Audition", 1.0f },
+    };
+
+    // Changes a user makes while listening, and the Amount and Gain Target they leave.
+    // The IR Length goes first: its gains stay as they were, but every later design, whose
+    // arrival the gains do show, is then 8192 taps long.
+    struct FilterChange
+    {
+        const char* parameter;
+        float value;
+        double amount;
+        double gainTargetDb;
+    };
+
+    const FilterChange filterChanges[] {
+        { "IR Length",   1.0f,  1.0, 0.0 },
+        { "Amount",      0.5f,  0.5, 0.0 },
+        { "Gain Target", 0.55f, 0.5, 6.0 },
+    };
+
+    // Sums over `windows` analysis windows whose average is `low` below the filter's edge
+    // and `high` above it; counts other than 1 make the processor's averaging matter.
+    StoredSpectrum stepSpectrum (float low, float high, int windows)
+    {
+        StoredSpectrum spectrum;
+        spectrum.windows = windows;
+
+        for (int k = 0; k <= 4096; ++k)
+            spectrum.sums.push_back ((float) windows * ((double) k * auditionRate / 8192.0 < filterEdgeHz ? low : high));
+
+        return spectrum;
+    }
+
+    // The curve mixes the correction, scaled by Gain Target, with a flat response:
+    // amount * gain * TARGET / SOURCE + (1 - amount). Both channels get the same.
+    TonePlayer::Gains expectedGains (double amount, double gainTargetDb)
+    {
+        TonePlayer::Gains gains {};
+
+        for (auto& channel : gains)
+        {
+            for (size_t tone = 0; tone < channel.size(); ++tone)
+            {
+                const auto ratio = toneFrequencies[tone] < filterEdgeHz ? 2.0 : 0.5;
+                const auto curve = amount * juce::Decibels::decibelsToGain (gainTargetDb) * ratio + (1.0 - amount);
+                channel[tone] = juce::Decibels::gainToDecibels (curve);
+            }
+        }
+
+        return gains;
+    }
+
+    bool gainsMatch (const TonePlayer::Gains& measured, const TonePlayer::Gains& expected)
+    {
+        for (size_t channel = 0; channel < measured.size(); ++channel)
+            for (size_t tone = 0; tone < measured[channel].size(); ++tone)
+                if (! (std::abs (measured[channel][tone] - expected[channel][tone]) <= toleranceDb))
+                    return false;
+
+        return true;
+    }
+
+    // Signed, to the hundredth; adding 0.0 turns a -0 into +0.
+    juce::String formatDb (double db)
+    {
+        const auto rounded = std::round (db * 100.0) / 100.0 + 0.0;
+        return ((rounded >= 0.0 ? "+" : "") + juce::String (rounded, 2)).paddedLeft (' ', 7);
+    }
+
+    // The lowest tone's gain, then that of the tone above the edge farthest from its own.
+    juce::String formatChannel (const std::array<double, TonePlayer::numTones>& gains,
+                                const std::array<double, TonePlayer::numTones>& expected)
+    {
+        size_t farthest = 1;
+
+        for (size_t tone = 2; tone < gains.size(); ++tone)
+            if (! (std::abs (gains[tone] - expected[tone]) <= std::abs (gains[farthest] - expected[farthest])))
+                farthest = tone;
+
+        return formatDb (gains[0]) + formatDb (gains[farthest]);
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (64) == name)
+                return parameter;
+
+        return nullptr;
+    }
+
+    // The name and the value's text, as the plug-in shows them.
+    juce::String describeParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        const auto* parameter = findParameter (plugin, name);
+        return parameter != nullptr ? name + " " + parameter->getCurrentValueAsText() : name;
+    }
 
     juce::String hexBytes (const std::array<std::uint8_t, 16>& bytes)
     {
@@ -54,6 +176,8 @@ bool SmokeCheck::run()
             checkAudio (*plugin);
             checkState (*plugin, *description);
         }
+
+        checkAudition (*description);
     }
 
     log << "\n" << (failures == 0 ? juce::String ("Smoke check passed")
@@ -253,6 +377,90 @@ void SmokeCheck::checkState (juce::AudioPluginInstance& plugin, const juce::Plug
         expect (reloaded == saved && std::abs (restored[i]->getValue() - parameters[i]->getValue()) < 1.0e-6f,
                 name + " should come back as it was saved");
     }
+}
+
+void SmokeCheck::checkAudition (const juce::PluginDescription& description)
+{
+    log << "\nAudition of a designed filter (+6 dB below 1 kHz, -6 dB above), gains in dB: the tone at "
+        << juce::String (toneFrequencies[0], 1) << " Hz,\nthen the farthest off of those from "
+        << juce::String (toneFrequencies[1], 1) << " to " << juce::String (toneFrequencies.back(), 1)
+        << " Hz, 3 kHz apart\n";
+
+    auto plugin = createInstance (description);
+
+    if (plugin == nullptr)
+        return;
+
+    // TARGET twice the SOURCE below the edge, half of it above.
+    juce::String error;
+    const auto state = stateWithSpectra (*plugin, stepSpectrum (2.0f, 0.5f, 40), stepSpectrum (1.0f, 1.0f, 25), error);
+    expect (error.isEmpty(), "giving the instance its spectra through its state: " + error);
+
+    if (state.isEmpty())
+        return;
+
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    plugin->prepareToPlay (auditionRate, blockSize);
+
+    for (const auto& [name, value] : auditionSettings)
+        setParameter (*plugin, name, value);
+
+    log << "  " << juce::String ("after").paddedRight (' ', 20) << juce::String ("expected").paddedRight (' ', 17)
+        << juce::String ("left").paddedRight (' ', 17) << juce::String ("right").paddedRight (' ', 17) << "settled in\n";
+
+    TonePlayer player (*plugin, auditionRate, blockSize, toneFrequencies);
+    checkSettling (player, describeParameter (*plugin, "Audition"), expectedGains (1.0, 0.0));
+
+    for (const auto& change : filterChanges)
+    {
+        setParameter (*plugin, change.parameter, change.value);
+        checkSettling (player, describeParameter (*plugin, change.parameter),
+                       expectedGains (change.amount, change.gainTargetDb));
+    }
+
+    plugin->releaseResources();
+}
+
+// Plays until two measurements in a row, each over fresh audio, match the expected gains:
+// the second then lies wholly after the cross-fade into the new design.
+void SmokeCheck::checkSettling (TonePlayer& player, const juce::String& change, const TonePlayer::Gains& expected)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto secondsSinceStart = [start] { return (juce::Time::getMillisecondCounterHiRes() - start) * 0.001; };
+    auto matchesInARow = 0;
+    TonePlayer::Gains measured {};
+
+    while (matchesInARow < 2 && secondsSinceStart() < settleTimeoutSeconds)
+    {
+        // The blocks run faster than real time; a short sleep after each gives the worker
+        // time to design while the audio plays.
+        for (int block = 0; block < TonePlayer::windowLength / blockSize; ++block)
+        {
+            player.playBlock();
+            juce::Thread::sleep (1);
+        }
+
+        measured = player.measureGains();
+        matchesInARow = gainsMatch (measured, expected) ? matchesInARow + 1 : 0;
+    }
+
+    log << "  " << change.paddedRight (' ', 20) << formatChannel (expected[0], expected[0])
+        << "   " << formatChannel (measured[0], expected[0]) << "   " << formatChannel (measured[1], expected[1])
+        << "   " << juce::String (secondsSinceStart(), 2) << " s\n";
+
+    expect (matchesInARow == 2, change + ": the gains should settle within " + juce::String (toleranceDb, 2)
+                                       + " dB of the design's");
+    expect (player.outputIsFinite(), change + ": the output should stay finite");
+}
+
+// As a host's automation sets it: the value reaches the processor with the next block.
+void SmokeCheck::setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, float value)
+{
+    auto* parameter = findParameter (plugin, name);
+    expect (parameter != nullptr, "there should be a parameter \"" + name + "\"");
+
+    if (parameter != nullptr)
+        parameter->setValue (value);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> SmokeCheck::createInstance (const juce::PluginDescription& description)
