@@ -57,8 +57,9 @@ SpectrumFile::Contents SpectrumFile::read (const juce::File& file)
     if (! stream.openedOk())
         return {};
 
-    // One byte more than the format allows is enough to know that it is not one.
-    std::vector<char> bytes (std::max (maximumBytes, maximumUtf16Bytes) + 1);
+    // One byte more than the format allows, in UTF-16 the larger bound, is enough to know
+    // that it is not one.
+    std::vector<char> bytes (maximumUtf16Bytes + 1);
     size_t filled = 0;
 
     while (filled < bytes.size())

@@ -15,9 +15,10 @@
 // from the old sound to the new one over about 20 ms, so it never jumps.
 //
 // A new pair continues the input stream of the one it replaces, so an unchanged IR
-// changes nothing; after a change of the host's rate it starts its stream afresh instead. A fade is never interrupted: a pair or a switch that arrives during one
-// waits until it ends, and the newest pair wins. Replaced pairs go back to the worker,
-// which releases them; the audio thread never allocates, locks, waits or frees.
+// changes nothing; after a change of the host's rate it starts its stream afresh instead.
+// A fade is never interrupted: a pair or a switch that arrives during one waits until it
+// ends, and the newest pair wins. Replaced pairs go back to the worker, which releases
+// them; the audio thread never allocates, locks, waits or frees.
 class CrossfadingFilter
 {
 public:

@@ -35,7 +35,7 @@ for program in "$@"; do
     done
 
     passed="$(cat "$logs/$program".*.log | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' | awk '{ n += $1 } END { print n + 0 }')"
-    echo "$program on $cpu: ${passed:-0} tests passed in $jobs shards"
+    echo "$program on $cpu: $passed tests passed in $jobs shards"
 done
 
 exit "$failed"
