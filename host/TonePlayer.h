@@ -27,7 +27,6 @@ public:
     Gains measureGains() const;
 
     bool outputIsFinite() const noexcept { return finite; }
-    juce::int64 getSamplesPlayed() const noexcept { return samplesPlayed; }
 
 private:
     double phaseOf (int tone, juce::int64 sample) const noexcept;

@@ -220,9 +220,9 @@ bool MatchEngine::takeDrawnChange()
 
     // relaxed: single values for the drawing, read under the lock that orders the rest.
     Drawn now { spectraGeneration.load (std::memory_order_relaxed),
-                      gainTarget.load (std::memory_order_relaxed), gainSource.load (std::memory_order_relaxed),
-                      sampleRate.load (std::memory_order_relaxed),
-                      matchCurve, impulseResponse, irPeak.load (std::memory_order_relaxed) };
+                gainTarget.load (std::memory_order_relaxed), gainSource.load (std::memory_order_relaxed),
+                sampleRate.load (std::memory_order_relaxed),
+                matchCurve, impulseResponse, irPeak.load (std::memory_order_relaxed) };
 
     const auto changed = now.spectraGeneration != announced.spectraGeneration
                       || now.gainTarget != announced.gainTarget || now.gainSource != announced.gainSource
